@@ -1,0 +1,12 @@
+# Warnings are errors in our own code; Qt's and the system's headers come in as system
+# includes through their imported targets, so they stay out of it.
+add_library(orv_build_options INTERFACE)
+target_compile_options(orv_build_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_definitions(orv_build_options INTERFACE QT_NO_FOREACH)
+
+if(ORV_SANITIZE)
+  set(ORV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                          -fno-omit-frame-pointer)
+  target_compile_options(orv_build_options INTERFACE ${ORV_SANITIZER_FLAGS})
+  target_link_options(orv_build_options INTERFACE ${ORV_SANITIZER_FLAGS})
+endif()

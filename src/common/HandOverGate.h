@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+
+// Runs a step on the thread of a context object (the window's thread) while the calling
+// worker waits for it: the synchronous hand-over by which checks and look-ups deliver
+// their results. Unlike a blocking queued call it can be closed: closing releases every
+// worker still waiting, and later hand-overs return at once without running. The owner
+// closes the gate before it goes away, so no worker ever waits on a thread that has
+// stopped serving it; the gate also closes itself when its context is destroyed.
+//
+// Workers share the gate, so it may outlive its owner and be released on any thread.
+class HandOverGate : public std::enable_shared_from_this<HandOverGate> {
+public:
+    static std::shared_ptr<HandOverGate> Create(QObject* context);
+
+    HandOverGate(const HandOverGate&) = delete;
+    HandOverGate& operator=(const HandOverGate&) = delete;
+
+    // Runs step on the context's thread and waits until it has run. True when it ran;
+    // false when the gate was closed before it could run. Called on the context's own
+    // thread, the step runs at once.
+    bool Run(std::function<void()> step);
+
+    // Releases every waiting worker and refuses later hand-overs.
+    void Close();
+    bool IsClosed() const;
+
+private:
+    struct Pending {
+        enum class State { Waiting, Running, Done, Abandoned };
+        std::function<void()> step;
+        State state = State::Waiting;
+    };
+
+    explicit HandOverGate(QObject* context);
+    void Execute(const std::shared_ptr<Pending>& pending);
+    void Finish(const std::shared_ptr<Pending>& pending);
+
+    QPointer<QObject> m_context;
+    QThread* const m_contextThread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::list<std::shared_ptr<Pending>> m_pending;
+    bool m_closed = false;
+};

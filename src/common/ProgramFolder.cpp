@@ -1,0 +1,17 @@
+#include "common/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QString ProgramFolder()
+{
+    const QString home = qEnvironmentVariable("ORVANE_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    return QCoreApplication::applicationDirPath();
+}
+
+QString ProgramFilePath(const QString& fileName)
+{
+    return ProgramFolder() + QLatin1Char('/') + fileName;
+}

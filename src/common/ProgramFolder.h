@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds every file the program keeps "next to the executable":
+// config.ini, hosts.default, the recipient lists, menuconf.txt, 200.html,
+// _exceptions.txt and the default logs folder. ORVANE_HOME, when set and not empty,
+// names another folder (tests and portable set-ups use it).
+QString ProgramFolder();
+
+// A file of the program folder, by its name.
+QString ProgramFilePath(const QString& fileName);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "monitor/MessageTemplate.h"
+
+#include <QStringList>
+#include <QTime>
+
+#include <array>
+
+inline constexpr char ConfigFileName[] = "config.ini";
+
+// Widths and heights of the main window and its tables, as section "Screen" keeps them.
+struct WindowLayout {
+    int Left = 0;
+    int Top = 0;
+    int Height = 600;
+    int Width = 750;
+    int NdHeight = 75;
+    int EvHeight = 75;
+    // Col0 is the state column; it is written but never read and keeps 20.
+    std::array<int, 7> Col{20, 165, 150, 80, 105, 140, 55};
+    std::array<int, 5> EvCol{20, 130, 150, 80, 330};
+    std::array<int, 9> ConCol{120, 50, 50, 100, 100, 100, 100, 100, 120};
+    std::array<int, 4> NdCol{390, 120, 100, 100};
+
+    bool operator==(const WindowLayout&) const = default;
+};
+
+// Section "Show columns": which of the host table's six captioned columns are shown, in
+// the order Description, Host, Method, Result, Last check, Uptime.
+struct ShowColumns {
+    std::array<bool, 6> Shown{true, true, true, true, true, true};
+
+    bool operator==(const ShowColumns&) const = default;
+};
+
+// The in-memory settings: one field per config.ini key, named after the key (the
+// Password, Server and Port keys of several sections carry their section's name in
+// front), each holding the key's default until a load replaces it. The two recipient
+// lists, read from notice.list and mailer.list, travel with them.
+struct AppSettings {
+    // Options
+    bool StayOnTop = false;
+    int Priority = 2;
+    int RequestSize = 32;
+    int TTL = 128;
+    int Timeout = 1000;
+    int Retries = 4;
+    int NotifyInterval = 15000;
+    bool AskBeforeStop = true;
+    bool Sticky = true;
+    bool HideOnIdle = true;
+    int HideOnIdleInterval = 60;
+    bool Update = true;
+    bool SuccessLog = false;
+    bool ErrorLog = false;
+    bool FailureLog = false;
+    bool CSVLog = true;
+    bool TXTLog = false;
+    QString LogPath; // the program folder's "logs" when empty at load
+    bool MailSuccess = false;
+    bool MailFailure = false;
+    bool RunWithWindows = false;
+    bool AutoMonitoring = false;
+    bool HideOnRun = false;
+
+    // Notify
+    bool Baloon = true;
+    bool Blinking = true;
+    bool PlaySound = false;
+    QString Sound;
+    bool Custom = false;
+    QString CustomApplication;
+    QString CmdParam;
+    bool SendEmail = false;
+    QString Sender;
+    QString Username;
+    QString NotifyPassword; // in clear, memory only
+    QString NotifyServer;
+    QString Subject = DefaultMessageTemplate;
+    QString Message = DefaultMessageTemplate;
+    bool SendICQ = false;
+    QString ICQMessage = DefaultMessageTemplate;
+    bool Silent = false;
+    QTime SilentAt;
+    QTime SilentTo;
+    bool SendSMS = false;
+
+    // GSM
+    QString SMSTemplate = QStringLiteral("%time% - %hostname%, %result%, %reason%");
+    QString Number = QStringLiteral("70000000000");
+    QString Port = QStringLiteral("COM3");
+    QString BaudRate = QStringLiteral("256000");
+
+    // Screen and Show columns
+    WindowLayout Screen;
+    ShowColumns Columns;
+
+    // WebServ
+    int MaxConnections = 0;
+    int BindPort = 81;
+    bool KeepAlive = false;
+    bool Active = false; // the report web server listens
+
+    // WebPage
+    bool AutoRefresh = false;
+    int RefreshInterval = 5;
+
+    // ICQAccount, ICQAuth, ICQProxy
+    int UIN = 0;
+    QString ICQAccountPassword; // in clear, memory only
+    QString ICQAuthServer = QStringLiteral("login.icq.com");
+    int ICQAuthPort = 5190;
+    int Type = 0; // ICQ proxy kind: 0 none, 1 HTTP, 2 HTTPS, 3 SOCKS4, 4 SOCKS5
+    QString ICQProxyServer;
+    int ICQProxyPort = 0;
+    bool ProxyAuth = false;
+    QString Login;
+    QString ICQProxyPassword; // in clear, memory only
+
+    // PortScanner
+    int FromPort = 1;
+    int ToPort = 6555;
+    int Sockets = 40;
+    int TimeOut = 2;
+
+    // Language
+    int Default = 0;
+
+    // notice.list and mailer.list
+    QStringList IcqRecipients;
+    QStringList MailRecipients;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "monitor/MonitoredItem.h"
+
+// What one check works on and produces: the check worker's fields, which every tester
+// fills and outcome processing reads.
+struct CheckFields {
+    // Copy of the item's Host when the check was made; the HTTP tester may add a scheme.
+    QString CheckHost;
+    // The method as the tester names it: "Ping", "HTTP", "TCP " + port, "UDP " + port.
+    QString CheckMethodLabel;
+    QString CheckResult;
+    QString CheckReason;
+    ItemId CheckItem = 0;
+    int CheckOutcome = OutcomeNone;
+};
