@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The journal: one folder per day under LogPath, one file per journal name and form,
+// newest line at the top. Entries are written in the text form (".txt", fields joined by
+// TAB) when TXTLog is on and in the CSV form (".csv", every field in double quotes and
+// followed by ";") when CSVLog is on, text form first. A write never reports failure to
+// its caller: an entry that cannot be written is dropped.
+
+// The fixed journal names.
+inline const QString ActionsJournal = QStringLiteral("_SYS_actions");
+inline const QString IcqJournal = QStringLiteral("_SYS_icq");
+inline const QString SmsJournal = QStringLiteral("_SYS_sms");
+inline const QString MailerJournal = QStringLiteral("_SYS_mailer");
+// The journal of one monitored host: "MON_" + its Host.
+QString HostJournalName(const QString& host);
+
+// The journal name with \ / : * ? " < > replaced by "_", so no name leaves the day folder.
+QString SanitizeJournalName(const QString& base);
+// LogPath + "/" + the date as "mmm-dd-yyyy" with the locale's abbreviated month name.
+QString JournalDayFolder(const QDate& date);
+
+QString JournalTextForm(const QStringList& fields);
+QString JournalCsvForm(const QStringList& fields);
+
+// Puts one line at the top of today's file base + extension, creating the day folder (the
+// root is never created). The file is replaced atomically, so the older lines survive any
+// failure.
+void AppendJournal(const QString& base, const QString& extension, const QString& line);
+
+// Writes one entry: the local long time of day, then the given fields.
+void WriteJournalEntry(const QString& base, const QStringList& fields);
