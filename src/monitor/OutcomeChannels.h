@@ -1,0 +1,38 @@
+#pragma once
+
+#include "monitor/MonitoredItem.h"
+
+#include <QString>
+
+// The channels that announce a failed check. Outcome processing calls them on the window's
+// thread, in a fixed order; each subsystem provides its own implementation.
+
+class PopupChannel {
+public:
+    virtual ~PopupChannel() = default;
+    // Shows or refreshes the popup for an Error or Failure of the item.
+    virtual void ShowPopup(int outcome, const MonitoredItem& item, const QString& reason) = 0;
+};
+
+class IcqChannel {
+public:
+    virtual ~IcqChannel() = default;
+    // Sends the text to every ICQ recipient in order.
+    virtual void SendIcqNotification(const QString& text) = 0;
+};
+
+class SmsChannel {
+public:
+    virtual ~SmsChannel() = default;
+    // Whether the modem link is set up (GsmConnected).
+    virtual bool IsConnected() const = 0;
+    virtual void SendSms(const QString& number, const QString& text) = 0;
+};
+
+// The e-mail step a check worker runs on the window's thread after its outcome was
+// applied, when SendEmail is on. It decides for itself whether to send.
+class EmailStep {
+public:
+    virtual ~EmailStep() = default;
+    virtual void SendFailureMail(ItemId item, int outcome, const QString& reason) = 0;
+};
