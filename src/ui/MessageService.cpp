@@ -1,0 +1,154 @@
+#include "ui/MessageService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ExecBox(QMessageBox& box)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec();
+}
+
+} // namespace
+
+MessageService& MessageService::Instance()
+{
+    static MessageService service;
+    return service;
+}
+
+void MessageService::ShowMessage(
+    QWidget* parent, const QString& caption, const QString& text, MessageIcon icon)
+{
+    if (m_scripted) {
+        m_requests.append({ MessageKind::Message, caption, text, icon, {}, false, {}, {} });
+        return;
+    }
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok, parent);
+    ExecBox(box);
+}
+
+bool MessageService::Ask(
+    QWidget* parent, const QString& caption, const QString& text, MessageIcon icon, bool beep)
+{
+    return AskWithCheckBox(parent, caption, text, icon, {}, beep).Accepted;
+}
+
+MessageAnswer MessageService::AskWithCheckBox(QWidget* parent, const QString& caption,
+    const QString& text, MessageIcon icon, const QString& checkBoxText, bool beep)
+{
+    if (beep)
+        QApplication::beep();
+    if (m_scripted)
+        return Scripted({ MessageKind::Question, caption, text, icon, checkBoxText, beep, {}, {} });
+
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    QCheckBox* check = nullptr;
+    if (!checkBoxText.isEmpty()) {
+        // The box grows to hold the check box below the text.
+        check = new QCheckBox(checkBoxText, &box);
+        box.setCheckBox(check);
+    }
+    const bool accepted = ExecBox(box) == QMessageBox::Ok;
+    return { accepted, check && check->isChecked(), {} };
+}
+
+std::optional<QString> MessageService::InputText(
+    QWidget* parent, const QString& caption, const QString& label, const QString& text)
+{
+    if (m_scripted) {
+        const MessageAnswer answer = Scripted(
+            { MessageKind::InputBox, caption, label, MessageIcon::None, {}, false, text, {} });
+        return answer.Accepted ? std::optional<QString>(answer.Text) : std::nullopt;
+    }
+    bool ok = false;
+    const QString value
+        = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, text, &ok);
+    return ok ? std::optional<QString>(value) : std::nullopt;
+}
+
+QString MessageService::SaveFileName(QWidget* parent, const QString& caption,
+    const QString& fileName, const QString& filter, const QString& defaultSuffix)
+{
+    if (m_scripted) {
+        const MessageAnswer answer = Scripted(
+            { MessageKind::SaveFile, caption, {}, MessageIcon::None, {}, false, fileName, filter });
+        return answer.Accepted ? answer.Text : QString();
+    }
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString MessageService::OpenFileName(
+    QWidget* parent, const QString& caption, const QString& filter, const QString& defaultSuffix)
+{
+    if (m_scripted) {
+        const MessageAnswer answer = Scripted(
+            { MessageKind::OpenFile, caption, {}, MessageIcon::None, {}, false, {}, filter });
+        return answer.Accepted ? answer.Text : QString();
+    }
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void MessageService::Script()
+{
+    m_scripted = true;
+    m_answers.clear();
+    m_requests.clear();
+}
+
+void MessageService::Unscript()
+{
+    m_scripted = false;
+    m_answers.clear();
+    m_requests.clear();
+}
+
+void MessageService::QueueAnswer(MessageAnswer answer)
+{
+    m_answers.push_back(std::move(answer));
+}
+
+MessageAnswer MessageService::Scripted(const MessageRequest& request)
+{
+    m_requests.append(request);
+    if (m_answers.empty())
+        return {};
+    MessageAnswer answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
