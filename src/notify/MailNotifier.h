@@ -1,0 +1,38 @@
+#pragma once
+
+#include "config/SettingsStore.h"
+#include "monitor/HostList.h"
+#include "monitor/OutcomeChannels.h"
+#include "notify/ChannelFlags.h"
+#include "notify/ChannelTestResult.h"
+#include "notify/MailSender.h"
+
+// The e-mail channel: after a check of any item ends in Error or Failure (the item's
+// NotifyWhenDown is not consulted), one message to every entry of mailer.list, each over
+// its own connection, with the Subject and Message templates expanded for the item as the
+// host list holds it. Runs on the window's thread, which waits for every server in turn.
+class MailNotifier final : public EmailStep {
+public:
+    MailNotifier(const HostList& hosts, const ChannelFlags& flags, const SettingsStore& settings);
+
+    // Nothing for other outcomes, in silent mode, or when the item is gone. An outcome
+    // that monitoring dropped because it was stopped is mailed all the same, with the
+    // item's texts as they stood before it. MailSuccess and MailFailure choose what
+    // "_SYS_mailer" records.
+    void SendFailureMail(ItemId item, int outcome, const QString& reason) override;
+
+private:
+    const HostList& m_hosts;
+    const ChannelFlags& m_flags;
+    const SettingsStore& m_settings;
+};
+
+// The input box the settings dialog's "Test message" asks the destination with.
+inline const QString TestMailCaption = QStringLiteral("Test message");
+inline const QString TestMailPrompt = QStringLiteral("Enter destination mail address:");
+
+// The settings dialog's "Test message": a fixed message from the sender to the typed
+// destination over the account as the dialog holds it, saved or not. Nothing is
+// journaled.
+ChannelTestResult SendTestMail(
+    const SmtpAccount& account, const QString& sender, const QString& destination);

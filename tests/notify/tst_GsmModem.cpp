@@ -1,0 +1,409 @@
+#include "config/SettingsStore.h"
+#include "journal/Journal.h"
+#include "notify/GsmModem.h"
+#include "notify/SmsPdu.h"
+#include "support/JournalReader.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A modem on a pseudo-terminal: it answers "AT+CMGS=" with its prompt and a message ended
+// by Ctrl+Z with a +CMGS report and OK, or, when silent, answers nothing at all.
+class FakeModem {
+public:
+    explicit FakeModem(bool answers)
+        : m_answers(answers)
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+            qFatal("FakeModem: no pseudo-terminal");
+        m_devicePath = QString::fromLocal8Bit(ptsname(m_master));
+        // Holding the device open keeps the line from hanging up between the program's
+        // opens and closes.
+        m_device = ::open(ptsname(m_master), O_RDWR | O_NOCTTY);
+        m_thread = std::thread([this] { Serve(); });
+    }
+
+    ~FakeModem()
+    {
+        Unplug();
+        if (m_device >= 0)
+            ::close(m_device);
+    }
+
+    // The modem goes away: its side of the line is closed.
+    void Unplug()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
+    QString DevicePath() const { return m_devicePath; }
+
+    QByteArray Received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    void Serve()
+    {
+        QByteArray pending;
+        int reports = 0;
+        while (!m_stop) {
+            pollfd fd { m_master, POLLIN, 0 };
+            if (poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN))
+                continue;
+            char buffer[512];
+            const ssize_t count = ::read(m_master, buffer, sizeof buffer);
+            if (count <= 0)
+                continue;
+            {
+                std::lock_guard lock(m_mutex);
+                m_received.append(buffer, count);
+            }
+            pending.append(buffer, count);
+            qsizetype end;
+            while ((end = pending.indexOf("\r\n")) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 2);
+                if (!m_answers)
+                    continue;
+                if (line.startsWith("AT+CMGS="))
+                    Answer("\r\n> ");
+                else if (line.endsWith('\x1a'))
+                    Answer("\r\n+CMGS: " + QByteArray::number(++reports) + "\r\n\r\nOK\r\n");
+            }
+        }
+    }
+
+    void Answer(const QByteArray& bytes)
+    {
+        if (::write(m_master, bytes.constData(), bytes.size()) != bytes.size())
+            qWarning("FakeModem: answer not written");
+    }
+
+    const bool m_answers;
+    int m_master = -1;
+    int m_device = -1;
+    QString m_devicePath;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QByteArray m_received;
+};
+
+QByteArray Exchange(const QString& pdu)
+{
+    return CmgsCommand(pdu) + pdu.toLatin1() + "\x1a\r\n";
+}
+
+const QString Prompt = QStringLiteral("\r\n> ");
+
+QString Report(int n)
+{
+    return QStringLiteral("\r\n+CMGS: %1\r\n\r\nOK\r\n").arg(n);
+}
+
+// The text a PDU of ours carries, read back from its hexadecimal user data.
+QString DecodeUserData(const QString& pdu, int userDataStart)
+{
+    QString text;
+    for (qsizetype i = userDataStart; i + 4 <= pdu.size(); i += 4)
+        text += QChar(pdu.mid(i, 4).toUShort(nullptr, 16));
+    return text;
+}
+
+} // namespace
+
+class TestGsmModem : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void openPort_data();
+    void openPort();
+    void pdus_data();
+    void pdus();
+    void sendSms_data();
+    void sendSms();
+    void longTextGoesOutInParts();
+    void silentModemIsJournaledEmpty();
+    void lostModemFailsTheRead();
+    void testMessage_data();
+    void testMessage();
+
+private:
+    GsmModem& OpenModem(const QString& port, const QString& baudRate = QStringLiteral("256000"));
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<GsmModem> m_modem;
+    QList<int> m_pauses;
+};
+
+void TestGsmModem::init()
+{
+    m_home = std::make_unique<TestHome>();
+    QVERIFY(QDir(m_home->Path()).mkdir(QStringLiteral("logs")));
+    AppSettingsStore().Update([](AppSettings& s) {
+        s.TXTLog = true;
+        s.CSVLog = false;
+    });
+    m_pauses.clear();
+}
+
+void TestGsmModem::cleanup()
+{
+    m_modem.reset();
+    m_home.reset();
+}
+
+GsmModem& TestGsmModem::OpenModem(const QString& port, const QString& baudRate)
+{
+    AppSettingsStore().Update([&](AppSettings& s) {
+        s.Port = port;
+        s.BaudRate = baudRate;
+    });
+    m_modem = std::make_unique<GsmModem>(AppSettingsStore());
+    m_modem->SetPause([this](std::chrono::milliseconds pause) { m_pauses.append(pause.count()); });
+    m_modem->OpenGsmPort();
+    return *m_modem;
+}
+
+void TestGsmModem::openPort_data()
+{
+    QTest::addColumn<bool>("deviceExists");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("baudRate");
+    QTest::addColumn<GsmLinkState>("state");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QStringList>("journal");
+
+    QTest::newRow("modem") << true << QString() << "256000" << GsmLinkState::Connected << true
+                           << QStringList { GsmConnectedText };
+    QTest::newRow("no such device")
+        << false << "/dev/ttyNoSuchModem"
+        << "256000" << GsmLinkState::Failed << false << QStringList { GsmNotConnectedText };
+    QTest::newRow("COM port name")
+        << false << "COM3"
+        << "256000" << GsmLinkState::Failed << false << QStringList { GsmNotConnectedText };
+    QTest::newRow("speed not a number")
+        << true << QString() << "fast" << GsmLinkState::Failed << true << QStringList {};
+}
+
+void TestGsmModem::openPort()
+{
+    QFETCH(bool, deviceExists);
+    QFETCH(QString, port);
+    QFETCH(QString, baudRate);
+    QFETCH(GsmLinkState, state);
+    QFETCH(bool, portOpen);
+    QFETCH(QStringList, journal);
+
+    FakeModem fake(true);
+    GsmModem& modem = OpenModem(deviceExists ? fake.DevicePath() : port, baudRate);
+
+    QCOMPARE(modem.State(), state);
+    QCOMPARE(modem.GsmConnected(), state == GsmLinkState::Connected);
+    QCOMPARE(modem.GsmPortOpen(), portOpen);
+    QCOMPARE(ReadJournalTexts(SmsJournal), journal);
+    QCOMPARE(m_pauses, QList<int> { 1500 });
+
+    QSignalSpy changes(&modem, &GsmModem::StateChanged);
+    modem.CloseGsmPort();
+    QCOMPARE(modem.State(), GsmLinkState::Closed);
+    QVERIFY(!modem.GsmPortOpen());
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(GsmIndicatorPicture(state), state == GsmLinkState::Connected ? 54 : 52);
+    QCOMPARE(GsmIndicatorPicture(modem.State()), 53);
+}
+
+void TestGsmModem::pdus_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("partLengths");
+
+    QTest::newRow("one message holds 70") << QString(70, u'a') << QList<int> { 70 };
+    QTest::newRow("71 needs two parts") << QString(71, u'a') << QList<int> { 67, 4 };
+    QTest::newRow("three parts") << QString(150, u'a') << QList<int> { 67, 67, 16 };
+    QTest::newRow("surrogate pair kept whole")
+        << QString(66, u'a') + QStringLiteral("😀") + QString(10, u'b') << QList<int> { 66, 12 };
+    QTest::newRow("at most 255 parts") << QString(67 * 256, u'a') << QList<int>(255, 67);
+}
+
+void TestGsmModem::pdus()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, partLengths);
+
+    const QStringList pdus = BuildSmsPdus(QStringLiteral("70000000000"), text, 0xab);
+    QCOMPARE(pdus.size(), partLengths.size());
+
+    QString carried;
+    for (qsizetype i = 0; i < pdus.size(); ++i) {
+        const QString& pdu = pdus[i];
+        if (pdus.size() == 1) {
+            QVERIFY(pdu.startsWith(QStringLiteral("0011000B910700000000F00008A8")));
+            QCOMPARE(pdu.mid(28, 2).toInt(nullptr, 16), partLengths[i] * 2);
+            QCOMPARE(pdu.mid(28, 2), pdu.mid(28, 2).toLower());
+            carried += DecodeUserData(pdu, 30);
+        } else {
+            QVERIFY(pdu.startsWith(QStringLiteral("0051000B910700000000F00008A8")));
+            QCOMPARE(pdu.mid(28, 2).toInt(nullptr, 16), 6 + partLengths[i] * 2);
+            const QString header = QStringLiteral("050003ab%1%2")
+                                       .arg(pdus.size(), 2, 16, QLatin1Char('0'))
+                                       .arg(i + 1, 2, 16, QLatin1Char('0'));
+            QCOMPARE(pdu.mid(30, 12), header);
+            carried += DecodeUserData(pdu, 42);
+        }
+    }
+    QCOMPARE(carried, text.left(67 * 255));
+}
+
+void TestGsmModem::sendSms_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("Hello World!") << "70000000000"
+                                  << "Hello World!"
+                                  << QByteArray(
+                                         "AT+CMGS=38\r\n0011000B910700000000F00008A8180048006500"
+                                         "6c006c006f00200057006f0072006c00640021\x1a\r\n");
+    QTest::newRow("10-digit number")
+        << "1234567890"
+        << "Hello World!"
+        << QByteArray("AT+CMGS=37\r\n0011000A9121436587090008A8180048006500"
+                      "6c006c006f00200057006f0072006c00640021\x1a\r\n");
+    QTest::newRow("Cyrillic")
+        << "70000000000" << QStringLiteral("\u0422\u0435\u0441\u0442")
+        << QByteArray("AT+CMGS=22\r\n0011000B910700000000F00008A8080422043504410442\x1a\r\n");
+    QTest::newRow("empty text") << "70000000000" << QString()
+                                << QByteArray("AT+CMGS=14\r\n0011000B910700000000F00008A800"
+                                              "\x1a\r\n");
+}
+
+void TestGsmModem::sendSms()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, sent);
+
+    FakeModem fake(true);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    QVERIFY(modem.IsConnected());
+    modem.SendSms(number, text);
+
+    QCOMPARE(fake.Received(), sent);
+    QCOMPARE(ReadJournalTexts(SmsJournal), (QStringList { Report(1), Prompt, GsmConnectedText }));
+    QCOMPARE(m_pauses, (QList<int> { 1500, 1000 }));
+}
+
+void TestGsmModem::longTextGoesOutInParts()
+{
+    FakeModem fake(true);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    const QString text = QString(90, u'x') + QStringLiteral("\u0416");
+    modem.SendSms(QStringLiteral("70000000000"), text);
+    modem.SendSms(QStringLiteral("70000000000"), text);
+
+    // Each part is its own exchange; the second message must not reuse the first one's
+    // reference, or a phone would join parts of different messages.
+    QStringList pdus;
+    QByteArray expected;
+    QByteArray received = fake.Received();
+    for (const QByteArray& line : received.split('\n')) {
+        if (line.endsWith("\x1a\r"))
+            pdus.append(QString::fromLatin1(line.chopped(2)));
+    }
+    QCOMPARE(pdus.size(), 4);
+    for (const QString& pdu : pdus)
+        expected += Exchange(pdu);
+    QCOMPARE(received, expected);
+    QCOMPARE(DecodeUserData(pdus[0], 42) + DecodeUserData(pdus[1], 42), text);
+    QCOMPARE(pdus[0].mid(30, 12).left(10), pdus[1].mid(30, 12).left(10));
+    QVERIFY(pdus[0].mid(36, 2) != pdus[2].mid(36, 2));
+
+    QCOMPARE(ReadJournalTexts(SmsJournal).size(), 9);
+    QCOMPARE(m_pauses, (QList<int> { 1500, 1000, 1000, 1000, 1000 }));
+}
+
+void TestGsmModem::silentModemIsJournaledEmpty()
+{
+    FakeModem fake(false);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    modem.SendSms(QStringLiteral("70000000000"), QString());
+
+    QCOMPARE(fake.Received(), Exchange(QStringLiteral("0011000B910700000000F00008A800")));
+    QCOMPARE(ReadJournalTexts(SmsJournal), (QStringList { {}, {}, GsmConnectedText }));
+}
+
+void TestGsmModem::lostModemFailsTheRead()
+{
+    FakeModem fake(true);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    fake.Unplug();
+    modem.SendSms(QStringLiteral("70000000000"), QStringLiteral("Hello World!"));
+
+    QCOMPARE(ReadJournalTexts(SmsJournal), (QStringList { GsmReadFailedText, GsmConnectedText }));
+    QCOMPARE(m_pauses, QList<int> { 1500 });
+}
+
+void TestGsmModem::testMessage_data()
+{
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<ChannelTestResult>("result");
+    QTest::addColumn<QStringList>("journal");
+
+    QTest::newRow("sent") << true
+                          << ChannelTestResult { NoticeIcon::Information,
+                                 "Test SMS sended successfully to 1234567890" }
+                          << QStringList { Prompt, GsmConnectedText };
+    QTest::newRow("modem gone") << false
+                                << ChannelTestResult { NoticeIcon::Error, GsmReadFailedText }
+                                << QStringList { GsmConnectedText };
+}
+
+void TestGsmModem::testMessage()
+{
+    QFETCH(bool, plugged);
+    QFETCH(ChannelTestResult, result);
+    QFETCH(QStringList, journal);
+
+    FakeModem fake(true);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    if (!plugged)
+        fake.Unplug();
+
+    QCOMPARE(modem.SendTestSms(QStringLiteral("1234567890")), result);
+    QCOMPARE(ReadJournalTexts(SmsJournal), journal);
+    if (plugged) {
+        QCOMPARE(fake.Received(),
+            Exchange(BuildSmsPdus(QStringLiteral("1234567890"), QStringLiteral("Hello World!"), 0)
+                         .constFirst()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestGsmModem)
+#include "tst_GsmModem.moc"

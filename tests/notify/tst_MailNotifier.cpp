@@ -1,0 +1,236 @@
+#include "config/SettingsStore.h"
+#include "journal/Journal.h"
+#include "monitor/HostList.h"
+#include "notify/MailNotifier.h"
+#include "support/JournalReader.h"
+#include "support/SmtpPeer.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+const QString Sent = QStringLiteral("Mail sended. Destination address: %1.");
+const QString Failed = QStringLiteral(
+    "Mail sending failure. Destination address: %1. Check firewall and SMTP settings.");
+
+MonitoredItem WebItem()
+{
+    MonitoredItem item;
+    item.Description = QStringLiteral("Web front");
+    item.Host = QStringLiteral("web.test");
+    item.MethodText = QStringLiteral("HTTP");
+    item.Result = QStringLiteral("Error");
+    item.LastCheck = QStringLiteral("04.12.2011 10:00:00");
+    item.Uptime = QStringLiteral("97%");
+    return item;
+}
+
+QStringList Field(const QList<QJsonObject>& messages, const QString& name)
+{
+    QStringList values;
+    for (const QJsonObject& message : messages)
+        values.append(message.value(name).toString());
+    return values;
+}
+
+} // namespace
+
+class TestMailNotifier : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void sendFailureMail_data();
+    void sendFailureMail();
+    void messageTexts_data();
+    void messageTexts();
+    void testMail_data();
+    void testMail();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<SmtpPeer> m_peer;
+};
+
+void TestMailNotifier::init()
+{
+    m_home = std::make_unique<TestHome>();
+    QVERIFY(QDir(m_home->Path()).mkdir(QStringLiteral("logs")));
+    SmtpPeerOptions options;
+    options.RefusedRecipients = { QStringLiteral("refused@test") };
+    m_peer = std::make_unique<SmtpPeer>(options);
+    QVERIFY2(!m_peer->Server().isEmpty(), qPrintable(m_peer->ErrorText()));
+    AppSettingsStore().Update([this](AppSettings& s) {
+        s.TXTLog = true;
+        s.CSVLog = false;
+        s.SendEmail = true;
+        s.NotifyServer = m_peer->Server();
+        s.Sender = QStringLiteral("monitor@test");
+        s.Username = QStringLiteral("monitor");
+        s.NotifyPassword = QStringLiteral("pa55word");
+    });
+}
+
+void TestMailNotifier::cleanup()
+{
+    m_peer.reset();
+    m_home.reset();
+}
+
+void TestMailNotifier::sendFailureMail_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("itemGone");
+    QTest::addColumn<bool>("journalSwitches");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("mailed");
+    QTest::addColumn<QStringList>("journal");
+
+    const QStringList two { "ops@test", "Night Desk <night@test>" };
+    QTest::newRow("one message per entry")
+        << int(OutcomeError) << false << false << true << two << two
+        << QStringList { Sent.arg(two[1]), Sent.arg(two[0]) };
+    QTest::newRow("refused first entry, second still sent")
+        << int(OutcomeFailure) << false << false << true
+        << QStringList { "refused@test", "ops@test" } << QStringList { "ops@test" }
+        << QStringList { Sent.arg("ops@test"), Failed.arg("refused@test") };
+    QTest::newRow("journal switches off") << int(OutcomeError) << false << false << false
+                                          << QStringList { "refused@test", "ops@test" }
+                                          << QStringList { "ops@test" } << QStringList {};
+    QTest::newRow("empty list") << int(OutcomeError) << false << false << true << QStringList {}
+                                << QStringList {} << QStringList {};
+    QTest::newRow("OK outcome") << int(OutcomeOK) << false << false << true << two << QStringList {}
+                                << QStringList {};
+    QTest::newRow("no outcome") << int(OutcomeNone) << false << false << true << two
+                                << QStringList {} << QStringList {};
+    QTest::newRow("silent mode") << int(OutcomeFailure) << true << false << true << two
+                                 << QStringList {} << QStringList {};
+    QTest::newRow("item gone") << int(OutcomeError) << false << true << true << two
+                               << QStringList {} << QStringList {};
+}
+
+void TestMailNotifier::sendFailureMail()
+{
+    QFETCH(int, outcome);
+    QFETCH(bool, silent);
+    QFETCH(bool, itemGone);
+    QFETCH(bool, journalSwitches);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, mailed);
+    QFETCH(QStringList, journal);
+
+    AppSettingsStore().Update([&](AppSettings& s) {
+        s.MailRecipients = entries;
+        s.MailSuccess = journalSwitches;
+        s.MailFailure = journalSwitches;
+    });
+    HostList hosts;
+    // NotifyWhenDown stays 0: e-mail does not ask for it.
+    const ItemId id = hosts.Append(WebItem());
+    if (itemGone)
+        hosts.Clear();
+    ChannelFlags flags;
+    flags.SilentNow = silent;
+
+    MailNotifier(hosts, flags, AppSettingsStore())
+        .SendFailureMail(id, outcome, QStringLiteral("timeout"));
+
+    QCOMPARE(Field(m_peer->Messages(), QStringLiteral("to")), mailed);
+    QCOMPARE(ReadJournalTexts(MailerJournal), journal);
+}
+
+void TestMailNotifier::messageTexts_data()
+{
+    QTest::addColumn<QString>("messageTemplate");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("body") << "%description% on %hostname%: %reason%"
+                          << "text/plain"
+                          << "Web front on web.test: timeout";
+    QTest::newRow("empty body gives the empty HTML part") << ""
+                                                          << "text/html"
+                                                          << "";
+}
+
+void TestMailNotifier::messageTexts()
+{
+    QFETCH(QString, messageTemplate);
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+
+    AppSettingsStore().Update([&](AppSettings& s) {
+        s.MailRecipients = { QStringLiteral("ops@test") };
+        s.Subject = QStringLiteral("%result% at %time%, uptime %uptime% (%method%)");
+        s.Message = messageTemplate;
+    });
+    HostList hosts;
+    // The item as the list holds it: when monitoring was stopped, the outcome was not
+    // applied and these are its earlier texts.
+    const ItemId id = hosts.Append(WebItem());
+    const ChannelFlags flags;
+    MailNotifier(hosts, flags, AppSettingsStore())
+        .SendFailureMail(id, OutcomeError, QStringLiteral("timeout"));
+
+    const QList<QJsonObject> messages = m_peer->Messages();
+    QCOMPARE(messages.size(), 1);
+    const QJsonObject& message = messages.constFirst();
+    QCOMPARE(message.value(QStringLiteral("subject")).toString(),
+        QStringLiteral("Error at 04.12.2011 10:00:00, uptime 97% (HTTP)"));
+    QCOMPARE(message.value(QStringLiteral("from")).toString(), QStringLiteral("monitor@test"));
+    const QJsonValue body = message.value(QStringLiteral("parts")).toArray().last();
+    QCOMPARE(body[QStringLiteral("type")].toString(), type);
+    QCOMPARE(body[QStringLiteral("text")].toString(), text);
+}
+
+void TestMailNotifier::testMail_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<ChannelTestResult>("result");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("sent") << "ops@test"
+                          << ChannelTestResult { NoticeIcon::Information, "Sending success :)" }
+                          << 1;
+    QTest::newRow("refused") << "refused@test"
+                             << ChannelTestResult { NoticeIcon::Error, "Oops... Sending failed :(" }
+                             << 0;
+    QTest::newRow("no destination")
+        << "" << ChannelTestResult { NoticeIcon::Warning, "No destination address!" } << 0;
+}
+
+void TestMailNotifier::testMail()
+{
+    QFETCH(QString, destination);
+    QFETCH(ChannelTestResult, result);
+    QFETCH(int, messages);
+
+    AppSettingsStore().Update([](AppSettings& s) { s.MailFailure = s.MailSuccess = true; });
+    QCOMPARE(
+        SendTestMail({ m_peer->Server(), {}, {}, {} }, QStringLiteral("monitor@test"), destination),
+        result);
+
+    const QList<QJsonObject> received = m_peer->Messages();
+    QCOMPARE(received.size(), messages);
+    if (messages > 0) {
+        QCOMPARE(received[0].value(QStringLiteral("subject")).toString(),
+            QStringLiteral("Orvane message"));
+        QCOMPARE(received[0]
+                     .value(QStringLiteral("parts"))
+                     .toArray()
+                     .last()[QStringLiteral("text")]
+                     .toString(),
+            QStringLiteral("Congratulations. All the settings are correct. Sending e-mail is "
+                           "working OK!"));
+    }
+    QCOMPARE(ReadJournalTexts(MailerJournal), QStringList {});
+}
+
+QTEST_GUILESS_MAIN(TestMailNotifier)
+#include "tst_MailNotifier.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// How the test's SMTP server behaves.
+struct SmtpPeerOptions {
+    // Folder of cert.pem and key.pem: STARTTLS is offered with that certificate.
+    QString CertificateFolder;
+    // The one login accepted, and the mechanisms offered for it (after STARTTLS when TLS
+    // is on): any of "CRAM-MD5", "PLAIN", "LOGIN".
+    QString Login;
+    QString Password;
+    QStringList Mechanisms;
+    bool RequireLogin = false;
+    QStringList RefusedRecipients;
+    bool RefuseEhlo = false;
+};
+
+// An SMTP server on 127.0.0.1 (tests/data/smtp_peer.py, on Debian's python3-aiosmtpd),
+// started for one test and stopped with it. It records every login attempt and every
+// message it accepts, parsed by Python's own e-mail package.
+class SmtpPeer {
+public:
+    explicit SmtpPeer(const SmtpPeerOptions& options = {});
+    ~SmtpPeer();
+
+    SmtpPeer(const SmtpPeer&) = delete;
+    SmtpPeer& operator=(const SmtpPeer&) = delete;
+
+    // Empty when the server did not start; ErrorText then says why.
+    QString Server() const;
+    QString ErrorText() const { return m_error; }
+
+    // Everything recorded so far, oldest first: objects with "event" "auth" or "message".
+    QList<QJsonObject> Records() const;
+    QList<QJsonObject> Messages() const;
+
+    // Makes folder/cert.pem and folder/key.pem for 127.0.0.1; returns the certificate's
+    // path, or nothing when it could not be made.
+    static QString MakeCertificate(const QString& folder);
+
+private:
+    static QString Python();
+    static QString Script();
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};
