@@ -1,0 +1,144 @@
+#include "ui/HostTableModel.h"
+
+#include "ui/ImageList.h"
+
+HostTableModel::HostTableModel(HostList& list, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_list(list)
+    , m_ids(list.Ids())
+{
+    connect(&list, &HostList::ItemsInserted, this, &HostTableModel::OnItemsInserted);
+    connect(&list, &HostList::ItemsRemoved, this, &HostTableModel::OnItemsRemoved);
+    connect(&list, &HostList::ItemsExchanged, this, &HostTableModel::OnItemsExchanged);
+    connect(&list, &HostList::ListReordered, this, &HostTableModel::OnListReordered);
+    connect(&list, &HostList::ListReset, this, &HostTableModel::OnListReset);
+    connect(&list, &HostList::ItemChanged, this, &HostTableModel::OnItemChanged);
+}
+
+int HostTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_ids.size());
+}
+
+int HostTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString HostTableModel::CellText(const MonitoredItem& item, int column)
+{
+    switch (column) {
+    case DescriptionColumn:
+        return item.Description;
+    case HostColumn:
+        return item.Host;
+    case MethodColumn:
+        return item.MethodText;
+    case ResultColumn:
+        return item.Result;
+    case LastCheckColumn:
+        return item.LastCheck;
+    case UptimeColumn:
+        return item.Uptime;
+    default:
+        return {};
+    }
+}
+
+QVariant HostTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_ids.size())
+        return {};
+    const std::optional<MonitoredItem> item = m_list.ItemById(m_ids[index.row()]);
+    if (!item)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return CellText(*item, index.column());
+    case Qt::DecorationRole:
+        return index.column() == StateColumn ? QVariant(StatePicture(item->StateIcon)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == UptimeColumn ? QVariant(Qt::AlignCenter)
+                                              : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case StateIconRole:
+        return item->StateIcon;
+    default:
+        return {};
+    }
+}
+
+QVariant HostTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QString Captions[ColumnCount] = {
+        QString(),
+        QStringLiteral("Description"),
+        QStringLiteral("Host"),
+        QStringLiteral("Method"),
+        QStringLiteral("Result"),
+        QStringLiteral("Last Check"),
+        QStringLiteral("Uptime"),
+    };
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return Captions[section];
+    if (role == Qt::TextAlignmentRole && section == UptimeColumn)
+        return QVariant(Qt::AlignCenter);
+    return {};
+}
+
+ItemId HostTableModel::IdAt(int row) const
+{
+    return row >= 0 && row < m_ids.size() ? m_ids[row] : 0;
+}
+
+void HostTableModel::OnItemsInserted(int first, int last)
+{
+    const QList<ItemId> ids = m_list.Ids();
+    beginInsertRows({}, first, last);
+    for (int row = first; row <= last && row < ids.size(); ++row)
+        m_ids.insert(row, ids[row]);
+    endInsertRows();
+}
+
+void HostTableModel::OnItemsRemoved(int first, int last)
+{
+    beginRemoveRows({}, first, last);
+    m_ids.remove(first, last - first + 1);
+    endRemoveRows();
+}
+
+void HostTableModel::OnItemsExchanged(int a, int b)
+{
+    m_ids.swapItemsAt(a, b);
+    Q_EMIT dataChanged(index(std::min(a, b), 0), index(std::max(a, b), ColumnCount - 1));
+}
+
+void HostTableModel::OnListReordered()
+{
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QList<ItemId> movedIds;
+    for (const QModelIndex& index : before)
+        movedIds.append(IdAt(index.row()));
+    m_ids = m_list.Ids();
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(RowOf(movedIds[i]), before[i].column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
+}
+
+void HostTableModel::OnListReset()
+{
+    beginResetModel();
+    m_ids = m_list.Ids();
+    endResetModel();
+}
+
+void HostTableModel::OnItemChanged(ItemId id)
+{
+    const int row = RowOf(id);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}

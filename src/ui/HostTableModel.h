@@ -1,0 +1,48 @@
+#pragma once
+
+#include "monitor/HostList.h"
+
+#include <QAbstractTableModel>
+
+// hScanList's model: one row per item of the HostList, in list order. It keeps its own
+// row-to-identity map, brought up to date from the list's signals, so a row always
+// names the same item the list holds at that row once the signal has been served.
+class HostTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        StateColumn,
+        DescriptionColumn,
+        HostColumn,
+        MethodColumn,
+        ResultColumn,
+        LastCheckColumn,
+        UptimeColumn,
+        ColumnCount
+    };
+    // The item's StateIcon, for the painting of the row.
+    static constexpr int StateIconRole = Qt::UserRole + 1;
+
+    explicit HostTableModel(HostList& list, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    ItemId IdAt(int row) const;
+    int RowOf(ItemId id) const { return m_ids.indexOf(id); }
+    static QString CellText(const MonitoredItem& item, int column);
+
+private:
+    void OnItemsInserted(int first, int last);
+    void OnItemsRemoved(int first, int last);
+    void OnItemsExchanged(int a, int b);
+    void OnListReordered();
+    void OnListReset();
+    void OnItemChanged(ItemId id);
+
+    HostList& m_list;
+    QList<ItemId> m_ids;
+};

@@ -1,0 +1,342 @@
+#include "ui/fmItemPropertries.h"
+
+#include "common/ProductInfo.h"
+#include "common/TextFields.h"
+#include "ui/MessageService.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QLabel* BoldLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+template <typename Widget, typename... Args> Widget* Named(const char* name, Args&&... args)
+{
+    auto* widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+void AllowOnly(QLineEdit* edit, const QString& pattern)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+}
+
+} // namespace
+
+TForm2::TForm2(HostList& hosts, QWidget* parent)
+    : QDialog(parent)
+    , m_hosts(hosts)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setModal(true);
+    m_pages = Named<QTabWidget>("PageControl1", this);
+    m_pages->addTab(CreateHostPage(), QStringLiteral("Host"));
+    m_pages->addTab(CreateRangePage(), QStringLiteral("IP Range"));
+
+    RzDialogButtons1 = Named<QDialogButtonBox>("RzDialogButtons1", this);
+    RzDialogButtons1->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btOK"));
+    RzDialogButtons1->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btCancel"));
+    connect(RzDialogButtons1, &QDialogButtonBox::accepted, this, &TForm2::OnOk);
+    connect(RzDialogButtons1, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addStretch();
+    layout->addWidget(RzDialogButtons1);
+    setFixedWidth(400);
+}
+
+QWidget* TForm2::CreateHostPage()
+{
+    TabSheet1 = Named<QWidget>("TabSheet1");
+    Edit2 = Named<QLineEdit>("Edit2", TabSheet1);
+    // A '|' would split the stored line of hosts.default into shifted fields at the next
+    // load, so description and host never take one.
+    AllowOnly(Edit2, QStringLiteral("[^|]*"));
+    // The a of "as" is a Cyrillic letter in this caption.
+    CheckBox1 = Named<QCheckBox>(
+        "CheckBox1", QStringLiteral("Set resolved DNS name \u0430s description"), TabSheet1);
+    CheckBox1->setChecked(true);
+    Edit1 = Named<QLineEdit>("Edit1", TabSheet1);
+    Edit1->setToolTip(QStringLiteral("Enter Hostname or IP address"));
+    AllowOnly(Edit1, QStringLiteral("[^|]*"));
+    CheckBox2 = Named<QCheckBox>("CheckBox2", QStringLiteral("Notify when unavailable"), TabSheet1);
+    CheckBox2->setChecked(true);
+
+    RzComboBox1 = Named<QComboBox>("RzComboBox1", TabSheet1);
+    for (const CheckingInterval& interval : CheckingIntervals)
+        RzComboBox1->addItem(QLatin1String(interval.text), interval.milliseconds);
+    auto* previous = Named<QToolButton>("btIntervalPrevious", TabSheet1);
+    previous->setArrowType(Qt::LeftArrow);
+    auto* next = Named<QToolButton>("btIntervalNext", TabSheet1);
+    next->setArrowType(Qt::RightArrow);
+    connect(previous, &QToolButton::clicked, this, [this] { StepInterval(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { StepInterval(1); });
+
+    auto* GroupBox3 = Named<QGroupBox>("GroupBox3", QStringLiteral(" Tester method "), TabSheet1);
+    RadioButton1 = Named<QRadioButton>("RadioButton1", QStringLiteral("ICMP echo reply (Ping)"));
+    RadioButton2 = Named<QRadioButton>("RadioButton2", QStringLiteral("URL check (HTTP request)"));
+    RadioButton3 = Named<QRadioButton>("RadioButton3", QStringLiteral("Socket connection"));
+    RadioButton1->setChecked(true);
+    auto* GroupBox2 = Named<QGroupBox>("GroupBox2", QStringLiteral(" Socket setup "));
+    RadioButton4 = Named<QRadioButton>("RadioButton4", QStringLiteral("TCP"));
+    RadioButton5 = Named<QRadioButton>("RadioButton5", QStringLiteral("UDP"));
+    RadioButton4->setChecked(true);
+    Label3 = Named<QLabel>("Label3", QStringLiteral("Port"));
+    Edit3 = Named<QLineEdit>("Edit3", QStringLiteral("80"));
+    AllowOnly(Edit3, QStringLiteral("[0-9]*"));
+    for (QRadioButton* method : { RadioButton1, RadioButton2, RadioButton3 })
+        connect(method, &QRadioButton::toggled, this, &TForm2::OnMethodChanged);
+
+    auto* socketLayout = new QHBoxLayout(GroupBox2);
+    socketLayout->addWidget(RadioButton4);
+    socketLayout->addWidget(RadioButton5);
+    socketLayout->addStretch();
+    socketLayout->addWidget(Label3);
+    socketLayout->addWidget(Edit3);
+    auto* methodLayout = new QVBoxLayout(GroupBox3);
+    methodLayout->addWidget(RadioButton1);
+    methodLayout->addWidget(RadioButton2);
+    methodLayout->addWidget(RadioButton3);
+    methodLayout->addWidget(GroupBox2);
+
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(previous);
+    intervalRow->addWidget(RzComboBox1, 1);
+    intervalRow->addWidget(next);
+
+    auto* layout = new QVBoxLayout(TabSheet1);
+    layout->addWidget(BoldLabel("Label2", QStringLiteral("Description"), TabSheet1));
+    layout->addWidget(Edit2);
+    layout->addWidget(CheckBox1);
+    layout->addWidget(BoldLabel("Label1", QStringLiteral("Hostname or IP address"), TabSheet1));
+    layout->addWidget(Edit1);
+    layout->addWidget(CheckBox2);
+    layout->addWidget(BoldLabel("Label5", QStringLiteral("Checking interval"), TabSheet1));
+    layout->addLayout(intervalRow);
+    layout->addWidget(GroupBox3);
+    layout->addStretch();
+    return TabSheet1;
+}
+
+QWidget* TForm2::CreateRangePage()
+{
+    TabSheet2 = Named<QWidget>("TabSheet2");
+    Edit4 = Named<QLineEdit>("Edit4", QStringLiteral("127.0.0.1-255"), TabSheet2);
+    Edit4->setToolTip(QStringLiteral("Range format: AAA.BBB.CCC.1-255"));
+    RzMenuToolbarButton1 = Named<QToolButton>("RzMenuToolbarButton1", TabSheet2);
+    RzMenuToolbarButton1->setText(QStringLiteral("Build Range"));
+    ListView1 = Named<QTreeWidget>("ListView1", TabSheet2);
+    ListView1->setHeaderLabels({ QStringLiteral("IP Address"), QStringLiteral("Ping Result") });
+    ListView1->setRootIsDecorated(false);
+    m_rangeProgress = Named<QProgressBar>("ProgressBar1", TabSheet2);
+
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(Edit4, 1);
+    rangeRow->addWidget(RzMenuToolbarButton1);
+    auto* layout = new QVBoxLayout(TabSheet2);
+    layout->addLayout(rangeRow);
+    layout->addWidget(ListView1, 1);
+    layout->addWidget(m_rangeProgress);
+    return TabSheet2;
+}
+
+void TForm2::FillForEdit(const MonitoredItem& item)
+{
+    m_editId = item.Id;
+    Edit2->setText(item.Description);
+    Edit1->setText(item.Host);
+    for (const auto& [box, flag] : { std::pair { CheckBox1, item.ResolveName },
+             std::pair { CheckBox2, item.NotifyWhenDown } }) {
+        if (flag == 0 || flag == 1)
+            box->setChecked(flag == 1);
+    }
+    switch (item.MethodCode) {
+    case CheckMethodPing:
+        RadioButton1->setChecked(true);
+        break;
+    case CheckMethodHttp:
+        RadioButton2->setChecked(true);
+        break;
+    case CheckMethodTcp:
+    case CheckMethodUdp:
+        RadioButton3->setChecked(true);
+        (item.MethodCode == CheckMethodTcp ? RadioButton4 : RadioButton5)->setChecked(true);
+        Edit3->setText(ExtractField(u' ', item.MethodText, 2));
+        break;
+    default:
+        break;
+    }
+    OnMethodChanged();
+    const int position = RzComboBox1->findData(item.IntervalMs);
+    if (position >= 0)
+        RzComboBox1->setCurrentIndex(position);
+}
+
+void TForm2::SetRangeRows(const QList<std::pair<QString, bool>>& rows)
+{
+    ListView1->clear();
+    for (const auto& [address, ticked] : rows) {
+        auto* row = new QTreeWidgetItem(ListView1, { address, QString() });
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    const bool adding = m_mode == AddMode;
+    setWindowTitle(adding ? QStringLiteral("Add new monitoring item")
+                          : QStringLiteral("Edit monitoring item"));
+    if (adding) {
+        Edit2->setText(QStringLiteral("Test"));
+        Edit1->clear();
+        RzComboBox1->setCurrentIndex(0);
+        RadioButton1->setChecked(true);
+        OnMethodChanged();
+    }
+    m_pages->tabBar()->setVisible(adding);
+    m_pages->setTabVisible(1, adding);
+    m_pages->setDocumentMode(!adding);
+    m_pages->setFixedHeight(adding ? 386 : 365);
+    setFixedHeight(adding ? 465 : 440);
+    m_pages->setCurrentIndex(0);
+    QDialog::showEvent(event);
+    Edit1->setFocus();
+}
+
+void TForm2::done(int result)
+{
+    // However the dialog closes, the range goes and can be built again.
+    ListView1->clear();
+    RzMenuToolbarButton1->setEnabled(true);
+    QDialog::done(result);
+}
+
+void TForm2::OnOk()
+{
+    if (m_mode == EditMode)
+        EditTester();
+    else
+        AddTester();
+}
+
+void TForm2::OnMethodChanged()
+{
+    const bool socket = RadioButton3->isChecked();
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { RadioButton4, RadioButton5, Edit3, Label3 })
+        control->setEnabled(socket);
+}
+
+void TForm2::StepInterval(int step)
+{
+    const int position = RzComboBox1->currentIndex() + step;
+    if (position >= 0 && position < RzComboBox1->count())
+        RzComboBox1->setCurrentIndex(position);
+}
+
+MonitoredItem TForm2::ItemFromHostPage(const MonitoredItem& base) const
+{
+    MonitoredItem item = base;
+    item.Description = Edit2->text();
+    item.Host = Edit1->text();
+    item.ResolveName = CheckBox1->isChecked() ? 1 : 0;
+    item.NotifyWhenDown = CheckBox2->isChecked() ? 1 : 0;
+    if (RadioButton1->isChecked()) {
+        item.MethodText = QStringLiteral("Ping");
+        item.MethodCode = CheckMethodPing;
+    } else if (RadioButton2->isChecked()) {
+        item.MethodText = QStringLiteral("HTTP");
+        item.MethodCode = CheckMethodHttp;
+    } else {
+        const bool tcp = RadioButton4->isChecked();
+        item.MethodText = (tcp ? QStringLiteral("TCP ") : QStringLiteral("UDP ")) + Edit3->text();
+        item.MethodCode = tcp ? CheckMethodTcp : CheckMethodUdp;
+    }
+    item.IntervalMs = RzComboBox1->currentData().toInt();
+    return item;
+}
+
+void TForm2::RefuseEmptyHost()
+{
+    QApplication::beep();
+    Messages().ShowMessage(
+        this, ProductName, QStringLiteral("Enter Hostname or IP address."), MessageIcon::Error);
+    Edit1->setFocus();
+}
+
+void TForm2::AddTester()
+{
+    if (m_pages->currentWidget() == TabSheet1) {
+        if (Edit1->text().isEmpty()) {
+            RefuseEmptyHost();
+            return;
+        }
+        MonitoredItem fresh;
+        fresh.Active = 1;
+        m_hosts.Append(ItemFromHostPage(fresh));
+        accept();
+        return;
+    }
+    if (ListView1->topLevelItemCount() == 0) {
+        QApplication::beep();
+        Messages().ShowMessage(this, ProductName, QStringLiteral("Build IP addresses range first."),
+            MessageIcon::Error);
+        Edit4->setFocus();
+        return;
+    }
+    for (int row = 0; row < ListView1->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* address = ListView1->topLevelItem(row);
+        if (address->checkState(0) != Qt::Checked)
+            continue;
+        MonitoredItem item;
+        item.Description = QStringLiteral("Test");
+        item.Host = address->text(0);
+        item.MethodText = QStringLiteral("Ping");
+        item.MethodCode = CheckMethodPing;
+        item.ResolveName = 1;
+        item.NotifyWhenDown = 1;
+        item.Active = 1;
+        item.IntervalMs = 30000;
+        m_hosts.Append(item);
+    }
+    accept();
+}
+
+void TForm2::EditTester()
+{
+    if (Edit1->text().isEmpty()) {
+        RefuseEmptyHost();
+        return;
+    }
+    // Running fields stay: a new interval counts from the running countdown, a new method
+    // keeps the old result until the next outcome.
+    m_hosts.Update(m_editId, [this](MonitoredItem& item) { item = ItemFromHostPage(item); });
+    accept();
+}

@@ -1,0 +1,212 @@
+#include "monitor/HostList.h"
+#include "support/TestHome.h"
+#include "ui/MessageService.h"
+#include "ui/fmItemPropertries.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class tst_fmItemPropertries : public QObject {
+    Q_OBJECT
+
+    template <typename T> T* Child(const char* name) const
+    {
+        T* child = m_form->findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+
+    void Open(TForm2::Mode mode)
+    {
+        m_form->SetMode(mode);
+        m_form->show();
+    }
+
+    void ClickOk() { Child<QPushButton>("btOK")->click(); }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<HostList> m_hosts;
+    std::unique_ptr<TForm2> m_form;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        Messages().Script();
+        m_hosts = std::make_unique<HostList>();
+        m_form = std::make_unique<TForm2>(*m_hosts);
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_hosts.reset();
+        Messages().Unscript();
+        m_home.reset();
+    }
+
+    void AddWithDefaults()
+    {
+        Open(TForm2::AddMode);
+        QCOMPARE(m_form->windowTitle(), QString("Add new monitoring item"));
+        QTest::keyClicks(Child<QLineEdit>("Edit1"), "127.0.0.1");
+        ClickOk();
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_hosts->Count(), 1);
+        const MonitoredItem item = *m_hosts->ItemAt(0);
+        QCOMPARE(item.Description, QString("Test"));
+        QCOMPARE(item.Host, QString("127.0.0.1"));
+        QCOMPARE(item.MethodText, QString("Ping"));
+        QCOMPARE(item.MethodCode, 0);
+        QCOMPARE(item.IntervalMs, 15000);
+        QCOMPARE(item.CountdownMs, 0);
+        QCOMPARE(item.Active, 1);
+        QCOMPARE(item.ResolveName, 1);
+        QCOMPARE(item.NotifyWhenDown, 1);
+        QCOMPARE(item.Result, QString("N/A"));
+        QCOMPARE(item.Uptime, QString("N/A"));
+        QCOMPARE(item.StateIcon, 0);
+    }
+
+    void AddTakesMethodPortAndInterval_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("methodText");
+        QTest::addColumn<int>("methodCode");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("http") << "RadioButton2"
+                              << "RadioButton4"
+                              << "" << 2 << "HTTP" << 1 << 60000;
+        QTest::newRow("tcp") << "RadioButton3"
+                             << "RadioButton4"
+                             << "8080" << 1 << "TCP 8080" << 2 << 30000;
+        QTest::newRow("udp empty port") << "RadioButton3"
+                                        << "RadioButton5"
+                                        << "" << 13 << "UDP " << 3 << 21600000;
+    }
+
+    void AddTakesMethodPortAndInterval()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, transport);
+        QFETCH(QString, port);
+        QFETCH(int, steps);
+        Open(TForm2::AddMode);
+        QTest::keyClicks(Child<QLineEdit>("Edit1"), "localhost");
+        Child<QRadioButton>(qPrintable(method))->click();
+        Child<QRadioButton>(qPrintable(transport))->click();
+        Child<QLineEdit>("Edit3")->setText(port);
+        // One step more than needed: the last entry stays where it is.
+        for (int i = 0; i <= steps; ++i)
+            Child<QToolButton>("btIntervalNext")->click();
+        if (steps < 13)
+            Child<QToolButton>("btIntervalPrevious")->click();
+        ClickOk();
+        const MonitoredItem item = *m_hosts->ItemAt(0);
+        QTEST(item.MethodText, "methodText");
+        QTEST(item.MethodCode, "methodCode");
+        QTEST(item.IntervalMs, "interval");
+    }
+
+    void EmptyHostAndEmptyRangeAreRefused_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("host") << 0 << "Enter Hostname or IP address.";
+        QTest::newRow("range") << 1 << "Build IP addresses range first.";
+    }
+
+    void EmptyHostAndEmptyRangeAreRefused()
+    {
+        QFETCH(int, page);
+        Open(TForm2::AddMode);
+        Child<QTabWidget>("PageControl1")->setCurrentIndex(page);
+        ClickOk();
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_hosts->IsEmpty());
+        QCOMPARE(Messages().Requests().size(), 1);
+        QTEST(Messages().Requests()[0].Text, "message");
+        QCOMPARE(Messages().Requests()[0].Caption, QString("Orvane Host Monitor"));
+        QCOMPARE(Messages().Requests()[0].Icon, MessageIcon::Error);
+    }
+
+    void RangeAddsTickedAddressesOnly()
+    {
+        Open(TForm2::AddMode);
+        Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        m_form->SetRangeRows(
+            { { "127.0.0.1", true }, { "127.0.0.2", false }, { "127.0.0.3", true } });
+        ClickOk();
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_hosts->Count(), 2);
+        const MonitoredItem last = *m_hosts->ItemAt(1);
+        QCOMPARE(last.Host, QString("127.0.0.3"));
+        QCOMPARE(last.Description, QString("Test"));
+        QCOMPARE(last.MethodText, QString("Ping"));
+        QCOMPARE(last.IntervalMs, 30000);
+    }
+
+    void EditKeepsCountersAndCountdown()
+    {
+        MonitoredItem item;
+        item.Description = "Web";
+        item.Host = "127.0.0.1";
+        item.MethodText = "TCP 81";
+        item.MethodCode = CheckMethodTcp;
+        item.Active = 1;
+        item.IntervalMs = 3600000;
+        item.CountdownMs = 1800000;
+        item.OkCount = 7;
+        item.Result = "Connected";
+        item.StateIcon = OutcomeOK;
+        const ItemId id = m_hosts->Append(item);
+        m_form->FillForEdit(*m_hosts->ItemById(id));
+        Open(TForm2::EditMode);
+        QCOMPARE(m_form->windowTitle(), QString("Edit monitoring item"));
+        QVERIFY(!Child<QTabWidget>("PageControl1")->tabBar()->isVisible());
+        QCOMPARE(Child<QLineEdit>("Edit3")->text(), QString("81"));
+        QCOMPARE(Child<QComboBox>("RzComboBox1")->currentText(), QString("Every 1 hour"));
+        Child<QComboBox>("RzComboBox1")->setCurrentIndex(0);
+        Child<QRadioButton>("RadioButton1")->click();
+        ClickOk();
+        const MonitoredItem edited = *m_hosts->ItemById(id);
+        QCOMPARE(edited.MethodText, QString("Ping"));
+        QCOMPARE(edited.IntervalMs, 15000);
+        QCOMPARE(edited.CountdownMs, 1800000);
+        QCOMPARE(edited.OkCount, 7u);
+        QCOMPARE(edited.Result, QString("Connected"));
+        QCOMPARE(edited.StateIcon, int(OutcomeOK));
+    }
+
+    void EditsKeepSeparatorAndLettersOut()
+    {
+        Open(TForm2::AddMode);
+        auto* host = Child<QLineEdit>("Edit1");
+        auto* description = Child<QLineEdit>("Edit2");
+        auto* port = Child<QLineEdit>("Edit3");
+        description->clear();
+        port->clear();
+        Child<QRadioButton>("RadioButton3")->click();
+        QTest::keyClicks(host, "a|b");
+        QTest::keyClicks(description, "x|y");
+        QTest::keyClicks(port, "8a0b");
+        QCOMPARE(host->text(), QString("ab"));
+        QCOMPARE(description->text(), QString("xy"));
+        QCOMPARE(port->text(), QString("80"));
+    }
+};
+
+QTEST_MAIN(tst_fmItemPropertries)
+#include "tst_fmItemPropertries.moc"
