@@ -1,0 +1,157 @@
+#include "platform/KernelSockets.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// "0100007F:0277": the address as the kernel prints the 32-bit word it stores in network
+// order, then the port in host order.
+bool ReadEndpoint(const QByteArray& text, quint32& address, quint16& port)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon != 8)
+        return false;
+    bool addressOk = false;
+    bool portOk = false;
+    const quint32 word = text.left(colon).toUInt(&addressOk, 16);
+    const uint portValue = text.mid(colon + 1).toUInt(&portOk, 16);
+    if (!addressOk || !portOk || portValue > 0xFFFF)
+        return false;
+    address = word; // printed from the stored word, so its bytes in memory are network order
+    port = quint16(portValue);
+    return true;
+}
+
+bool ReadSocketLine(const QByteArray& line, KernelSocket& socket)
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+    if (fields.size() < 10)
+        return false;
+    bool stateOk = false;
+    bool inodeOk = false;
+    socket.State = fields.at(3).toInt(&stateOk, 16);
+    socket.Inode = fields.at(9).toULongLong(&inodeOk);
+    return stateOk && inodeOk && ReadEndpoint(fields.at(1), socket.LocalAddress, socket.LocalPort)
+        && ReadEndpoint(fields.at(2), socket.RemoteAddress, socket.RemotePort);
+}
+
+// Files under /proc report no size, so they are read until the end; 0 or the errno.
+int ReadWholeFile(const QString& path, QByteArray& content)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, got);
+    const int error = got < 0 ? errno : 0;
+    close(fd);
+    return error;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// A directory entry made only of digits: a process id, or a descriptor number.
+qint64 NumericName(const char* name)
+{
+    qint64 value = 0;
+    if (*name == '\0')
+        return -1;
+    for (; *name != '\0'; ++name) {
+        if (*name < '0' || *name > '9')
+            return -1;
+        value = value * 10 + (*name - '0');
+    }
+    return value;
+}
+
+// The socket inodes of one process's descriptors.
+void CollectSocketLinks(int fdFolder, qint64 processId, QHash<quint64, qint64>& owners)
+{
+    DirHandle dir(fdopendir(fdFolder));
+    if (!dir) {
+        close(fdFolder);
+        return;
+    }
+    static constexpr char Prefix[] = "socket:[";
+    char target[64];
+    while (const dirent* entry = readdir(dir.get())) {
+        if (NumericName(entry->d_name) < 0)
+            continue;
+        const ssize_t length
+            = readlinkat(dirfd(dir.get()), entry->d_name, target, sizeof target - 1);
+        if (length <= ssize_t(sizeof Prefix) || std::memcmp(target, Prefix, sizeof Prefix - 1) != 0)
+            continue;
+        target[length] = '\0';
+        char* end = nullptr;
+        const quint64 inode = std::strtoull(target + sizeof Prefix - 1, &end, 10);
+        if (*end != ']')
+            continue;
+        const auto known = owners.find(inode);
+        if (known == owners.end())
+            owners.insert(inode, processId);
+        else if (processId < *known)
+            *known = processId;
+    }
+}
+
+} // namespace
+
+KernelSocketTable ReadKernelSockets(const QString& procRoot, const QString& protocol)
+{
+    KernelSocketTable table;
+    QByteArray content;
+    table.Error = ReadWholeFile(procRoot + QStringLiteral("/net/") + protocol, content);
+    if (table.Error != 0)
+        return table;
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line holds the captions
+        KernelSocket socket;
+        if (ReadSocketLine(lines.at(i), socket))
+            table.Sockets.append(socket);
+    }
+    return table;
+}
+
+QHash<quint64, qint64> SocketOwners(const QString& procRoot)
+{
+    QHash<quint64, qint64> owners;
+    DirHandle root(opendir(QFile::encodeName(procRoot).constData()));
+    if (!root)
+        return owners;
+    while (const dirent* entry = readdir(root.get())) {
+        const qint64 processId = NumericName(entry->d_name);
+        if (processId <= 0)
+            continue;
+        const QByteArray fdPath = QByteArray(entry->d_name) + "/fd";
+        const int fdFolder
+            = openat(dirfd(root.get()), fdPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fdFolder >= 0)
+            CollectSocketLinks(fdFolder, processId, owners);
+    }
+    return owners;
+}
+
+QString ProcessExecutable(const QString& procRoot, qint64 processId)
+{
+    const QByteArray link
+        = QFile::encodeName(procRoot + u'/' + QString::number(processId) + QStringLiteral("/exe"));
+    char target[4096];
+    const ssize_t length = readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target))
+        return {};
+    return QFile::decodeName(QByteArray(target, length));
+}

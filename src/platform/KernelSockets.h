@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The kernel's IPv4 socket tables as /proc shows them. Every reader takes the root of the
+// proc tree, so a test can hand it a made-up one.
+
+inline const QString DefaultProcRoot = QStringLiteral("/proc");
+
+// One row of /proc/net/tcp or /proc/net/udp.
+struct KernelSocket {
+    quint32 LocalAddress = 0; // network byte order, as the kernel keeps it
+    quint16 LocalPort = 0;
+    quint32 RemoteAddress = 0; // network byte order
+    quint16 RemotePort = 0;
+    int State = 0; // the kernel's TCP state number (for UDP: 7 unconnected, 1 connected)
+    quint64 Inode = 0; // 0 for sockets no process holds (TIME_WAIT)
+};
+
+// The kernel's TCP state numbers.
+enum KernelTcpState : int {
+    KernelTcpEstablished = 1,
+    KernelTcpSynSent,
+    KernelTcpSynRecv,
+    KernelTcpFinWait1,
+    KernelTcpFinWait2,
+    KernelTcpTimeWait,
+    KernelTcpClose,
+    KernelTcpCloseWait,
+    KernelTcpLastAck,
+    KernelTcpListen,
+    KernelTcpClosing,
+    KernelTcpNewSynRecv,
+};
+
+struct KernelSocketTable {
+    QList<KernelSocket> Sockets;
+    int Error = 0; // errno when the table could not be read
+};
+
+// procRoot/net/<protocol> ("tcp" or "udp"), in the kernel's order.
+KernelSocketTable ReadKernelSockets(const QString& procRoot, const QString& protocol);
+
+// Which process holds each socket, from the descriptor links procRoot/<pid>/fd/* that read
+// "socket:[inode]". A socket shared by several processes goes to the lowest process id.
+// Processes whose descriptors we may not read are passed over.
+QHash<quint64, qint64> SocketOwners(const QString& procRoot);
+
+// The executable of a process (procRoot/<pid>/exe); empty when it cannot be read.
+QString ProcessExecutable(const QString& procRoot, qint64 processId);

@@ -1,0 +1,148 @@
+#include "tools/ConnectionsTable.h"
+
+#include "common/TextFields.h"
+#include "tools/IPHelper.h"
+#include "tools/ListColumnCompare.h"
+
+#include <utility>
+
+namespace {
+
+// The process's name: the executable's file name; a service's library stands for the
+// service host.
+QString ProcessCaption(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+        return QStringLiteral("svchost.exe");
+    return name;
+}
+
+bool IsListingLine(const QString& line, QLatin1String type)
+{
+    return line.startsWith(type) && line.size() > type.size() && line.at(type.size()) == u'|';
+}
+
+ConnectionRow ErrorRow(const QString& message)
+{
+    ConnectionRow row;
+    row.Cells[ConnectionRow::Type] = message;
+    return row;
+}
+
+// Cells from the fields of a line, numbered from 1; 0 leaves the cell empty.
+ConnectionRow RowFromLine(const QString& line, int pathField,
+    const std::array<int, ConnectionRow::ColumnCount - 1>& fields)
+{
+    ConnectionRow row;
+    row.ModulePath = ExtractField(u'|', line, pathField);
+    row.Cells[ConnectionRow::Process] = ProcessCaption(row.ModulePath);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] != 0)
+            row.Cells[i + 1] = ExtractField(u'|', line, fields[i]);
+    }
+    return row;
+}
+
+void AppendRows(QList<ConnectionRow>& rows, const QStringList& lines, QLatin1String type,
+    int pathField, const std::array<int, ConnectionRow::ColumnCount - 1>& fields)
+{
+    if (lines.size() == 1 && !IsListingLine(lines.first(), type)) {
+        rows.append(ErrorRow(lines.first()));
+        return;
+    }
+    for (const QString& line : lines)
+        rows.append(RowFromLine(line, pathField, fields));
+}
+
+} // namespace
+
+ConnectionsTable::ConnectionsTable(QString procRoot, QObject* parent)
+    : CaptionedTableModel(
+        { QStringLiteral("Process"), QStringLiteral("PID"), QStringLiteral("Type"),
+            QStringLiteral("Local addr"), QStringLiteral("Local port"),
+            QStringLiteral("Destination addr"), QStringLiteral("Destination port"),
+            QStringLiteral("State"), QStringLiteral("Time stamp") },
+        parent)
+    , m_procRoot(std::move(procRoot))
+{
+}
+
+void ConnectionsTable::RefreshConnectionsTable()
+{
+    QStringList tcpLines;
+    QStringList udpLines;
+    ListTcpConnections(tcpLines, m_procRoot);
+    ListUdpEndpoints(udpLines, m_procRoot);
+    Fill(tcpLines, udpLines);
+}
+
+void ConnectionsTable::Fill(const QStringList& tcpLines, const QStringList& udpLines)
+{
+    QList<ConnectionRow> rows;
+    rows.reserve(tcpLines.size() + udpLines.size());
+    // PID, type, local address and port, remote address and port, state, time.
+    AppendRows(rows, tcpLines, QLatin1String("TCP"), 8, { 7, 1, 2, 3, 4, 5, 6, 9 });
+    AppendRows(rows, udpLines, QLatin1String("UDP"), 5, { 4, 1, 2, 3, 0, 0, 0, 6 });
+    beginResetModel();
+    {
+        const std::lock_guard lock(m_rowsLock);
+        m_rows.swap(rows);
+    }
+    endResetModel();
+}
+
+void ConnectionsTable::SortByColumn(int column)
+{
+    if (column < 0 || column >= ConnectionRow::ColumnCount)
+        return;
+    const ListSortState sort = ClickListColumn(column);
+    QStringList texts;
+    texts.reserve(m_rows.size());
+    for (const ConnectionRow& row : std::as_const(m_rows))
+        texts.append(row.Cells[std::size_t(column)]);
+    const QList<int> order = SortedRowOrder(texts, Captions().at(column), sort.SortAscending);
+
+    Q_EMIT layoutAboutToBeChanged();
+    QList<ConnectionRow> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newRowOf(m_rows.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        sorted.append(m_rows.at(order.at(i)));
+        newRowOf[order.at(i)] = int(i);
+    }
+    {
+        const std::lock_guard lock(m_rowsLock);
+        m_rows.swap(sorted);
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after.append(this->index(newRowOf.at(index.row()), index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
+}
+
+QList<ConnectionRow> ConnectionsTable::Snapshot() const
+{
+    const std::lock_guard lock(m_rowsLock);
+    return m_rows;
+}
+
+int ConnectionsTable::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ConnectionsTable::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const ConnectionRow& row = m_rows.at(index.row());
+    if (role == Qt::DisplayRole)
+        return row.Cells[std::size_t(index.column())];
+    if (role == ModulePathRole)
+        return row.ModulePath;
+    return {};
+}

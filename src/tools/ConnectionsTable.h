@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/KernelSockets.h"
+#include "tools/CaptionedTableModel.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <array>
+#include <mutex>
+
+// One row of the connections table as it is shown.
+struct ConnectionRow {
+    enum Column {
+        Process,
+        PID,
+        Type,
+        LocalAddr,
+        LocalPort,
+        DestinationAddr,
+        DestinationPort,
+        State,
+        TimeStamp,
+        ColumnCount
+    };
+
+    QString ModulePath; // the owner's executable, for its icon; empty: the default icon
+    std::array<QString, ColumnCount> Cells; // Cells[Process] is the row's caption
+
+    bool operator==(const ConnectionRow&) const = default;
+};
+
+// The connections table (ProcessList): every TCP connection and UDP endpoint with its
+// owner, in the listing's order or as the last header click sorted it. The window's thread
+// refills and sorts it; the report page reads it from the server's threads through
+// Snapshot(), which never waits longer than a row swap.
+class ConnectionsTable : public CaptionedTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int ModulePathRole = Qt::UserRole + 1;
+
+    explicit ConnectionsTable(QString procRoot = DefaultProcRoot, QObject* parent = nullptr);
+
+    // Lists the system's connections and refills the table with them.
+    void RefreshConnectionsTable();
+    // Refills the table from listing lines; a list whose only line is an error message
+    // gives one row with the message as its type.
+    void Fill(const QStringList& tcpLines, const QStringList& udpLines);
+    // A header click: flips the direction shared with the host table and sorts.
+    void SortByColumn(int column);
+
+    // The rows in the order shown, taken at once; any thread.
+    QList<ConnectionRow> Snapshot() const;
+    // Window's thread.
+    const ConnectionRow& RowAt(int row) const { return m_rows.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    const QString m_procRoot;
+    mutable std::mutex m_rowsLock; // held by the window's thread only while it changes m_rows
+    QList<ConnectionRow> m_rows;
+};

@@ -1,0 +1,238 @@
+#include "tools/IPHelper.h"
+
+#include "common/DateTimeText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<int, const char*>, 52> WellKnownPorts { {
+    { 1, "tcpmux" },
+    { 7, "echo" },
+    { 9, "discard" },
+    { 13, "daytime" },
+    { 17, "qotd" },
+    { 18, "msp" },
+    { 19, "chargen" },
+    { 20, "ftp-data" },
+    { 21, "ftp" },
+    { 22, "ssh" },
+    { 23, "telnet" },
+    { 25, "smtp" },
+    { 33, "dsp" },
+    { 37, "time" },
+    { 42, "nameserver" },
+    { 43, "nicname" },
+    { 53, "domain" },
+    { 67, "bootps" },
+    { 68, "bootpc" },
+    { 69, "tftp" },
+    { 70, "gopher" },
+    { 79, "finger" },
+    { 80, "www-http" },
+    { 88, "kerberos" },
+    { 92, "npp" },
+    { 93, "dcp" },
+    { 107, "rtelnet" },
+    { 109, "pop2" },
+    { 110, "pop3" },
+    { 113, "auth" },
+    { 118, "sqlserv" },
+    { 119, "nntp" },
+    { 123, "ntp" },
+    { 135, "epmap" },
+    { 137, "netbios-ns" },
+    { 138, "netbios-dgm" },
+    { 139, "netbios-ssn" },
+    { 143, "imap" },
+    { 150, "sql-net" },
+    { 156, "sqlsrv" },
+    { 161, "snmp" },
+    { 162, "snmptrap" },
+    { 170, "print-srv" },
+    { 194, "irc" },
+    { 389, "ldap" },
+    { 443, "https" },
+    { 445, "microsoft-ds" },
+    { 513, "login" },
+    { 514, "shell" },
+    { 515, "printer" },
+    { 636, "ldaps" },
+    { 1080, "socks" },
+} };
+
+constexpr std::array<const char*, 12> TcpStateNames {
+    "CLOSED",
+    "LISTENING",
+    "SYN_SENT",
+    "SYN_RCVD",
+    "ESTABLISHED",
+    "FIN_WAIT1",
+    "FIN_WAIT2",
+    "CLOSE_WAIT",
+    "CLOSING",
+    "LAST_ACK",
+    "TIME_WAIT",
+    "DELETE_TCB",
+};
+
+// Four decimal bytes, first byte first.
+QString DottedAddress(quint32 networkOrder)
+{
+    unsigned char bytes[4];
+    std::memcpy(bytes, &networkOrder, sizeof bytes);
+    return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+}
+
+quint32 HostOrder(quint32 networkOrder)
+{
+    unsigned char bytes[4];
+    std::memcpy(bytes, &networkOrder, sizeof bytes);
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+}
+
+QString CreationTimeText(const QDateTime& time)
+{
+    return time.isValid() ? DateTimeText(time) : QString();
+}
+
+int TcpStateCodeOf(int kernelState)
+{
+    switch (kernelState) {
+    case KernelTcpEstablished:
+        return TcpStateEstablished;
+    case KernelTcpSynSent:
+        return TcpStateSynSent;
+    case KernelTcpSynRecv:
+    case KernelTcpNewSynRecv:
+        return TcpStateSynRcvd;
+    case KernelTcpFinWait1:
+        return TcpStateFinWait1;
+    case KernelTcpFinWait2:
+        return TcpStateFinWait2;
+    case KernelTcpTimeWait:
+        return TcpStateTimeWait;
+    case KernelTcpClose:
+        return TcpStateClosed;
+    case KernelTcpCloseWait:
+        return TcpStateCloseWait;
+    case KernelTcpLastAck:
+        return TcpStateLastAck;
+    case KernelTcpListen:
+        return TcpStateListening;
+    case KernelTcpClosing:
+        return TcpStateClosing;
+    default:
+        return TcpStateUnknown;
+    }
+}
+
+QString TcpLine(const TConnInfo& row)
+{
+    return QStringList { QStringLiteral("TCP"), row.LocalAddress, PortLabel(row.LocalPort),
+        row.RemoteAddress, PortLabel(row.RemotePort), TcpStateName(row.State),
+        QString::number(row.ProcessId), row.ModulePath, CreationTimeText(row.CreationTime) }
+        .join(u'|');
+}
+
+QString UdpLine(const TConnInfo& row)
+{
+    return QStringList { QStringLiteral("UDP"), row.LocalAddress, PortLabel(row.LocalPort),
+        QString::number(row.ProcessId), row.ModulePath, CreationTimeText(row.CreationTime) }
+        .join(u'|');
+}
+
+TConnRows ListRows(const QString& procRoot, const QString& protocol, bool tcp, int& error)
+{
+    KernelSocketTable table = ReadKernelSockets(procRoot, protocol);
+    error = table.Error;
+    std::stable_sort(table.Sockets.begin(), table.Sockets.end(),
+        [](const KernelSocket& a, const KernelSocket& b) {
+            return std::make_tuple(HostOrder(a.LocalAddress), a.LocalPort,
+                       HostOrder(a.RemoteAddress), a.RemotePort)
+                < std::make_tuple(HostOrder(b.LocalAddress), b.LocalPort,
+                    HostOrder(b.RemoteAddress), b.RemotePort);
+        });
+    const QHash<quint64, qint64> owners
+        = table.Sockets.isEmpty() ? QHash<quint64, qint64>() : SocketOwners(procRoot);
+    QHash<qint64, QString> executables;
+    TConnRows rows;
+    rows.reserve(table.Sockets.size());
+    for (const KernelSocket& socket : std::as_const(table.Sockets)) {
+        TConnInfo row;
+        row.State = tcp ? TcpStateCodeOf(socket.State) : UdpStateCode;
+        row.LocalAddress = DottedAddress(socket.LocalAddress);
+        row.LocalPort = socket.LocalPort;
+        if (tcp) {
+            row.RemoteAddress = DottedAddress(socket.RemoteAddress);
+            row.RemotePort = socket.RemoteAddress == 0 ? 0 : socket.RemotePort;
+        }
+        if (socket.Inode != 0)
+            row.ProcessId = owners.value(socket.Inode, 0);
+        if (row.ProcessId != 0) {
+            auto known = executables.find(row.ProcessId);
+            if (known == executables.end())
+                known
+                    = executables.insert(row.ProcessId, ProcessExecutable(procRoot, row.ProcessId));
+            row.ModulePath = *known;
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+template <typename LineOf>
+void ListLines(QStringList& lines, const TConnRows& rows, int error, LineOf lineOf)
+{
+    lines.clear();
+    for (const TConnInfo& row : rows)
+        lines.append(lineOf(row));
+    if (lines.isEmpty())
+        lines.append(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
+
+QString PortLabel(int port)
+{
+    for (const auto& [number, service] : WellKnownPorts) {
+        if (number == port)
+            return QStringLiteral("%1 (%2)").arg(port).arg(QLatin1String(service));
+    }
+    return QString::number(port);
+}
+
+QString TcpStateName(int state)
+{
+    if (state < TcpStateClosed || state > TcpStateDeleteTcb)
+        return {};
+    return QLatin1String(TcpStateNames[std::size_t(state - TcpStateClosed)]);
+}
+
+TConnRows ListTcpRows(const QString& procRoot, int& error)
+{
+    return ListRows(procRoot, QStringLiteral("tcp"), true, error);
+}
+
+TConnRows ListUdpRows(const QString& procRoot, int& error)
+{
+    return ListRows(procRoot, QStringLiteral("udp"), false, error);
+}
+
+void ListTcpConnections(QStringList& lines, const QString& procRoot)
+{
+    int error = 0;
+    const TConnRows rows = ListTcpRows(procRoot, error);
+    ListLines(lines, rows, error, TcpLine);
+}
+
+void ListUdpEndpoints(QStringList& lines, const QString& procRoot)
+{
+    int error = 0;
+    const TConnRows rows = ListUdpRows(procRoot, error);
+    ListLines(lines, rows, error, UdpLine);
+}

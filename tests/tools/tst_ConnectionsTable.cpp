@@ -1,0 +1,85 @@
+#include "tools/ConnectionsTable.h"
+
+#include "tools/ListColumnCompare.h"
+
+#include <QTest>
+
+namespace {
+
+using Cells = std::array<QString, ConnectionRow::ColumnCount>;
+
+QList<Cells> CellsOf(const QList<ConnectionRow>& rows)
+{
+    QList<Cells> cells;
+    for (const ConnectionRow& row : rows)
+        cells.append(row.Cells);
+    return cells;
+}
+
+} // namespace
+
+class tst_ConnectionsTable : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsFromLines()
+    {
+        ConnectionsTable table;
+        table.Fill({ "TCP|0.0.0.0|445 (microsoft-ds)|0.0.0.0|0|LISTENING|4|C:/Windows/netsvcs.DLL|",
+                       "TCP|127.0.0.1|3389|10.0.0.5|80 "
+                       "(www-http)|ESTABLISHED|20|/opt/app/server|3/4/24 1:00:00 PM" },
+            { "UDP|0.0.0.0|53 (domain)|0||" });
+        QCOMPARE(table.rowCount(), 3);
+        QCOMPARE(CellsOf(table.Snapshot()),
+            QList<Cells>({
+                { "svchost.exe", "4", "TCP", "0.0.0.0", "445 (microsoft-ds)", "0.0.0.0", "0",
+                    "LISTENING", "" },
+                { "server", "20", "TCP", "127.0.0.1", "3389", "10.0.0.5", "80 (www-http)",
+                    "ESTABLISHED", "3/4/24 1:00:00 PM" },
+                { "", "0", "UDP", "0.0.0.0", "53 (domain)", "", "", "", "" },
+            }));
+        QCOMPARE(
+            table.data(table.index(1, 0), ConnectionsTable::ModulePathRole), "/opt/app/server");
+        QCOMPARE(table.data(table.index(2, 0), ConnectionsTable::ModulePathRole), QString());
+    }
+
+    void errorLineRow()
+    {
+        ConnectionsTable table;
+        table.Fill({ "No such file or directory" }, { "UDP|0.0.0.0|53 (domain)|0||" });
+        QCOMPARE(table.rowCount(), 2);
+        const Cells expected { "", "", "No such file or directory", "", "", "", "", "", "" };
+        QCOMPARE(table.RowAt(0).Cells, expected);
+        QVERIFY(table.RowAt(0).ModulePath.isEmpty());
+    }
+
+    void headerClicksSortAsText()
+    {
+        SharedListSort() = {};
+        ConnectionsTable table;
+        table.Fill({ "TCP|0.0.0.0|22|0.0.0.0|0|LISTENING|20|/a|",
+                       "TCP|0.0.0.0|23|0.0.0.0|0|LISTENING|100|/b|",
+                       "TCP|0.0.0.0|24|0.0.0.0|0|LISTENING|3|/c|" },
+            {});
+        const QPersistentModelIndex selected = table.index(2, 0); // PID 3
+        const auto pids = [&table] {
+            QStringList texts;
+            for (const ConnectionRow& row : table.Snapshot())
+                texts.append(row.Cells[ConnectionRow::PID]);
+            return texts;
+        };
+        table.SortByColumn(ConnectionRow::PID);
+        QCOMPARE(pids(), QStringList({ "100", "20", "3" }));
+        QCOMPARE(selected.row(), 2);
+        table.SortByColumn(ConnectionRow::PID);
+        QCOMPARE(pids(), QStringList({ "3", "20", "100" }));
+        QCOMPARE(selected.row(), 0);
+        QCOMPARE(table.data(selected).toString(), "c");
+        // A refill brings back the listing's order.
+        table.Fill({ "TCP|0.0.0.0|22|0.0.0.0|0|LISTENING|20|/a|" }, {});
+        QCOMPARE(pids(), QStringList({ "20" }));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ConnectionsTable)
+#include "tst_ConnectionsTable.moc"
