@@ -3,19 +3,11 @@
 #include "common/DateTimeText.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsStore.h"
+#include "journal/NewestFirstFile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
-#include <QMutex>
-#include <QSaveFile>
-
-namespace {
-
-// Entries may come from more than one thread; one at a time keeps a file's rewrite whole.
-QMutex journalMutex;
-
-} // namespace
 
 QString HostJournalName(const QString& host)
 {
@@ -25,7 +17,7 @@ QString HostJournalName(const QString& host)
 QString SanitizeJournalName(const QString& base)
 {
     QString name = base;
-    for (const QChar c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>'})
+    for (const QChar c : { u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>' })
         name.replace(c, u'_');
     return name;
 }
@@ -53,28 +45,19 @@ QString JournalCsvForm(const QStringList& fields)
 
 void AppendJournal(const QString& base, const QString& extension, const QString& line)
 {
-    QMutexLocker lock(&journalMutex);
     const QString folder = JournalDayFolder(QDate::currentDate());
-    if (!QDir(folder).exists() && !QDir().mkdir(folder))
+    // Only the day folder is made, never the root: a mistyped LogPath must not scatter
+    // folders over the disk. Another thread may make the day folder at the same moment.
+    QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir())
         return;
-    const QString path = folder + u'/' + SanitizeJournalName(base) + extension;
-
-    QByteArray content = line.toUtf8() + "\r\n";
-    QFile old(path);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly))
-            return;
-        content += old.readAll();
-    }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
-        file.commit();
+    PrependLine(folder + u'/' + SanitizeJournalName(base) + extension, line);
 }
 
 void WriteJournalEntry(const QString& base, const QStringList& fields)
 {
     const AppSettings settings = AppSettingsStore().Current();
-    const QStringList entry = QStringList{LongTimeText(QTime::currentTime())} + fields;
+    const QStringList entry = QStringList { LongTimeText(QTime::currentTime()) } + fields;
     if (settings.TXTLog)
         AppendJournal(base, QStringLiteral(".txt"), JournalTextForm(entry));
     if (settings.CSVLog)

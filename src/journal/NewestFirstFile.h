@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Files kept newest line first (the journals, _exceptions.txt): a new line goes on top
+// of everything already there. The file is replaced atomically through a temporary file
+// in its folder, so a crash or a full disk in the middle leaves the older lines as they
+// were. False when the line could not be written; the file is then unchanged.
+bool PrependLine(const QString& path, const QString& line);

@@ -1,0 +1,264 @@
+#include "config/SettingsStore.h"
+#include "journal/Journal.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+// Points the journal at root with the given forms switched on.
+void UseJournal(const QString& root, bool textForm, bool csvForm)
+{
+    AppSettingsStore().Update([&](AppSettings& settings) {
+        settings.LogPath = root;
+        settings.TXTLog = textForm;
+        settings.CSVLog = csvForm;
+    });
+}
+
+// A program folder whose journal root exists, with the given forms switched on.
+class JournalHome {
+public:
+    JournalHome(bool textForm, bool csvForm)
+    {
+        QDir().mkdir(Root());
+        UseJournal(Root(), textForm, csvForm);
+    }
+    QString Root() const { return m_home.FilePath("journals"); }
+    QString Path() const { return m_home.Path(); }
+
+private:
+    TestHome m_home;
+};
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// The one day folder under root, whichever day it is named after.
+QString OnlyDayFolder(const QString& root)
+{
+    const QStringList folders = Entries(root);
+    return folders.size() == 1 ? root + u'/' + folders.front() : QString();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lets no file of this process grow beyond a size, as a full disk would; the old limit
+// comes back when it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// File names and the pattern of their whole content.
+using Lines = QMap<QString, QString>;
+
+} // namespace
+
+class tst_Journal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void entryForms_data();
+    void entryForms();
+    void dayFolderName_data();
+    void dayFolderName();
+    void journalFileName_data();
+    void journalFileName();
+    void entryFilesFollowSettings_data();
+    void entryFilesFollowSettings();
+    void newestLineFirst();
+    void missingRootDropsEntries();
+    void failedRewriteKeepsOlderLines();
+};
+
+void tst_Journal::init()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void tst_Journal::cleanup()
+{
+    QLocale::setDefault(QLocale::system());
+}
+
+void tst_Journal::entryForms_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("csv");
+
+    QTest::newRow("two fields") << QStringList { "22:30:05", "Program started. User: vm@root." }
+                                << "22:30:05\tProgram started. User: vm@root."
+                                << "\"22:30:05\";\"Program started. User: vm@root.\";";
+    QTest::newRow("host outcome")
+        << QStringList { "08:00:00", "example.org", "Ping", "Request timed out", "4 retries" }
+        << "08:00:00\texample.org\tPing\tRequest timed out\t4 retries"
+        << "\"08:00:00\";\"example.org\";\"Ping\";\"Request timed out\";\"4 retries\";";
+    QTest::newRow("quotes, semicolons and line breaks unescaped")
+        << QStringList { "01:02:03", "say \"hi\"; ok\r\nOK" } << "01:02:03\tsay \"hi\"; ok\r\nOK"
+        << "\"01:02:03\";\"say \"hi\"; ok\r\nOK\";";
+}
+
+void tst_Journal::entryForms()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, text);
+    QFETCH(QString, csv);
+    QCOMPARE(JournalTextForm(fields), text);
+    QCOMPARE(JournalCsvForm(fields), csv);
+}
+
+void tst_Journal::dayFolderName_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("name");
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("English") << english << QDate(2026, 12, 15) << "Dec-15-2026";
+    QTest::newRow("two-digit day") << english << QDate(2011, 3, 4) << "Mar-04-2011";
+    QTest::newRow("German month name")
+        << QLocale(QLocale::German, QLocale::Germany) << QDate(2026, 5, 1)
+        << QLocale(QLocale::German).monthName(5, QLocale::ShortFormat) + "-01-2026";
+}
+
+void tst_Journal::dayFolderName()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDate, date);
+    QFETCH(QString, name);
+    const TestHome home;
+    UseJournal(home.FilePath("journals"), true, true);
+    QLocale::setDefault(locale);
+    QCOMPARE(JournalDayFolder(date), home.FilePath("journals/") + name);
+}
+
+void tst_Journal::journalFileName_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("host with a port") << HostJournalName("a:b") << "MON_a_b.txt";
+    QTest::newRow("URL") << HostJournalName("http://my-host.example.org:8080/status?x=1")
+                         << "MON_http___my-host.example.org_8080_status_x=1.txt";
+    QTest::newRow("every replaced character") << "\\/:*?\"<>."
+                                              << "________..txt";
+    QTest::newRow("a way out of the day folder") << "../../escape"
+                                                 << ".._.._escape.txt";
+}
+
+void tst_Journal::journalFileName()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, fileName);
+    const JournalHome home(true, false);
+    AppendJournal(base, ".txt", "line");
+    QCOMPARE(Entries(OnlyDayFolder(home.Root())), QStringList { fileName });
+    QCOMPARE(Entries(home.Path()), (QStringList { ".config", "journals" }));
+}
+
+void tst_Journal::entryFilesFollowSettings_data()
+{
+    QTest::addColumn<bool>("textForm");
+    QTest::addColumn<bool>("csvForm");
+    QTest::addColumn<Lines>("files");
+
+    const QString time = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
+    const QString csv = "^\"" + time + "\";\"Program started\\. User: @\\.\";\r\n$";
+    const QString text = "^" + time + "\tProgram started\\. User: @\\.\r\n$";
+    QTest::newRow("CSV form only") << false << true << Lines { { "_SYS_actions.csv", csv } };
+    QTest::newRow("text form only") << true << false << Lines { { "_SYS_actions.txt", text } };
+    QTest::newRow("both forms") << true << true
+                                << Lines { { "_SYS_actions.csv", csv },
+                                       { "_SYS_actions.txt", text } };
+}
+
+void tst_Journal::entryFilesFollowSettings()
+{
+    QFETCH(bool, textForm);
+    QFETCH(bool, csvForm);
+    QFETCH(Lines, files);
+    const JournalHome home(textForm, csvForm);
+
+    WriteJournalEntry(ActionsJournal, { "Program started. User: @." });
+    const QString folder = OnlyDayFolder(home.Root());
+    QCOMPARE(Entries(folder), files.keys());
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const QString content = QString::fromUtf8(ReadAll(folder + u'/' + file.key()));
+        QVERIFY2(QRegularExpression(file.value()).match(content).hasMatch(), qPrintable(content));
+    }
+}
+
+void tst_Journal::newestLineFirst()
+{
+    const JournalHome home(true, true);
+    AppendJournal(ActionsJournal, ".csv", "first");
+    AppendJournal(ActionsJournal, ".csv", "second\r\nanswer");
+    AppendJournal(ActionsJournal, ".csv", "third");
+    QCOMPARE(ReadAll(OnlyDayFolder(home.Root()) + "/_SYS_actions.csv"),
+        QByteArray("third\r\nsecond\r\nanswer\r\nfirst\r\n"));
+}
+
+void tst_Journal::missingRootDropsEntries()
+{
+    const TestHome home;
+    UseJournal(home.FilePath("missing/journals"), true, true);
+
+    WriteJournalEntry(ActionsJournal, { "Monitor started." });
+    AppendJournal(ActionsJournal, ".txt", "line");
+    QCOMPARE(Entries(home.Path()), QStringList { ".config" });
+}
+
+void tst_Journal::failedRewriteKeepsOlderLines()
+{
+    const JournalHome home(true, true);
+    AppendJournal(ActionsJournal, ".txt", "older line");
+    const QString folder = OnlyDayFolder(home.Root());
+    const QByteArray older = ReadAll(folder + "/_SYS_actions.txt");
+    QCOMPARE(older, QByteArray("older line\r\n"));
+
+    {
+        const FileSizeLimit full(older.size() + 4);
+        AppendJournal(ActionsJournal, ".txt", QString(4096, u'x'));
+    }
+    QCOMPARE(ReadAll(folder + "/_SYS_actions.txt"), older);
+    QCOMPARE(Entries(folder), QStringList { "_SYS_actions.txt" });
+}
+
+QTEST_GUILESS_MAIN(tst_Journal)
+#include "tst_Journal.moc"
