@@ -1,0 +1,87 @@
+#include "platform/SocketConnect.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+// How often a pending connect looks at the stop request.
+constexpr int StopPollMs = 100;
+
+class SocketHandle {
+public:
+    explicit SocketHandle(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~SocketHandle()
+    {
+        if (m_fd < 0)
+            return;
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+    }
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Waits for a non-blocking connect to finish; the connect's own error code, or ECANCELED.
+int AwaitConnect(int fd, const std::stop_token& stop)
+{
+    pollfd entry { fd, POLLOUT, 0 };
+    for (;;) {
+        if (stop.stop_requested())
+            return ECANCELED;
+        const int ready = ::poll(&entry, 1, StopPollMs);
+        if (ready < 0 && errno != EINTR)
+            return errno;
+        if (ready > 0)
+            break;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return errno;
+    return error;
+}
+
+} // namespace
+
+quint32 DottedIpv4Address(const QString& text)
+{
+    return ::inet_addr(text.toLatin1().constData());
+}
+
+ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_token stop)
+{
+    const int protocol = type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP;
+    const SocketHandle socket(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
+    if (socket.Fd() < 0)
+        return { false, errno };
+
+    sockaddr_in peer {};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = address;
+    peer.sin_port = htons(port);
+    if (::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
+        return { true, 0 };
+    if (errno != EINPROGRESS)
+        return { true, errno };
+    return { true, AwaitConnect(socket.Fd(), stop) };
+}
+
+QString SystemErrorText(int code)
+{
+    return QString::fromStdString(std::system_category().message(code));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <stop_token>
+
+// IPv4 sockets as the socket testers use them.
+
+// The text read as a dotted IPv4 address the way inet_addr reads it, in network byte
+// order; text that is not one reads as 255.255.255.255 (INADDR_NONE), which every
+// connect then refuses.
+quint32 DottedIpv4Address(const QString& text);
+
+struct ConnectReport {
+    // False when no socket could be made; Error then tells why.
+    bool SocketMade = false;
+    // The system error code of the step that failed; 0 after a connect that succeeded.
+    int Error = 0;
+};
+
+// Makes an IPv4 socket of the type (SOCK_STREAM or SOCK_DGRAM), connects it to the address
+// and port (both in host byte order for the port, network byte order for the address),
+// then shuts it down and closes it. The connect waits for the system's own verdict, its
+// connect time-out included, but gives up with ECANCELED once stop is requested, so a
+// check towards a silent host never holds up the program's end.
+ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_token stop = {});
+
+// The system's message for an error code (strerror), safe on any thread.
+QString SystemErrorText(int code);

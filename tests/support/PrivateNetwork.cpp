@@ -1,0 +1,37 @@
+#include "support/PrivateNetwork.h"
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString Failed(const char* step)
+{
+    return QStringLiteral("%1 failed: %2 (making a private network namespace needs root)")
+        .arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+std::optional<QString> EnterPrivateNetwork()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return Failed("unshare");
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Failed("socket");
+    ifreq request {};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    const std::optional<QString> failure = up ? std::nullopt : std::optional(Failed("ioctl"));
+    ::close(fd);
+    return failure;
+}

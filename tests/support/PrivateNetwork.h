@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Moves the calling thread, and every thread it starts from then on, into a network
+// namespace of its own that has only the loopback interface, brought up. Connects and
+// look-ups made there cannot leave the machine: the system's DNS servers are out of reach,
+// so a name the hosts file does not hold fails at once. The namespace ends with the
+// process. Needs root; gives the reason when it cannot be made.
+std::optional<QString> EnterPrivateNetwork();

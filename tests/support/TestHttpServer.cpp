@@ -1,0 +1,119 @@
+#include "support/TestHttpServer.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Response(int status, const QByteArray& extraHeaders, const QByteArray& body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + " Test\r\n" + extraHeaders
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QTcpServer* MakeServer(const QString& certificateFile, const QString& keyFile)
+{
+    if (certificateFile.isEmpty())
+        return new QTcpServer;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(ReadAll(certificateFile)));
+    tls.setPrivateKey(QSslKey(ReadAll(keyFile), QSsl::Ec));
+    auto* server = new QSslServer;
+    server->setSslConfiguration(tls);
+    return server;
+}
+
+} // namespace
+
+TestHttpServer::TestHttpServer(const QString& certificateFile, const QString& keyFile)
+    : m_tls(!certificateFile.isEmpty())
+{
+    m_context.moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        &m_context,
+        [&] {
+            // Made on the serving thread, so that it and its sockets live there.
+            m_server = MakeServer(certificateFile, keyFile);
+            QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
+                while (QTcpSocket* socket = m_server->nextPendingConnection())
+                    Serve(socket);
+            });
+            if (m_server->listen(QHostAddress::LocalHost))
+                m_port = m_server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    QMetaObject::invokeMethod(
+        &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString TestHttpServer::Url(const QString& path) const
+{
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port)
+        .arg(path);
+}
+
+QByteArray TestHttpServer::LastRequestHead() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_lastRequestHead;
+}
+
+void TestHttpServer::Serve(QTcpSocket* socket)
+{
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        // Requests carry no body here; a kept-alive connection may bring several in turn.
+        for (;;) {
+            const QByteArray pending = socket->peek(socket->bytesAvailable());
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            socket->read(end + 4);
+            Answer(socket, pending.left(end));
+        }
+    });
+}
+
+void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& head)
+{
+    {
+        const QMutexLocker lock(&m_lock);
+        m_lastRequestHead = head;
+    }
+    QByteArray path = head.split(' ').value(1);
+    // A request through a proxy names the whole address.
+    if (path.startsWith("http://"))
+        path = path.mid(path.indexOf('/', 7));
+    if (path.startsWith("/status/")) {
+        socket->write(Response(path.mid(8).toInt(), {}, "status"));
+    } else if (path == "/moved") {
+        socket->write(Response(301, "Location: /status/200\r\n", "moved"));
+    } else if (path == "/slow") {
+        QTimer::singleShot(
+            SlowAnswerMs, socket, [socket] { socket->write(Response(200, {}, "slow")); });
+    } else if (path == "/endless") {
+        socket->write("HTTP/1.1 200 Test\r\nContent-Length: 1073741824\r\n\r\n");
+        socket->write(QByteArray(64 * 1024, 'x'));
+    } else {
+        socket->write(Response(404, {}, "unknown"));
+    }
+}

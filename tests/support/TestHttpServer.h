@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+class QTcpServer;
+
+// An HTTP server on 127.0.0.1 for tests, serving from a thread of its own so that the
+// test's thread can make blocking requests against it. With a certificate and key (PEM
+// files) it speaks HTTPS. It also serves as an HTTP proxy that answers every address
+// itself. Paths:
+//   /status/N   answers with status N
+//   /moved      answers 301 with a Location of /status/200
+//   /slow       answers 200 after SlowAnswerMs
+//   /endless    answers 200 announcing a body of a gigabyte, sends a little of it and then
+//               keeps the connection open without sending more
+class TestHttpServer {
+public:
+    static constexpr int SlowAnswerMs = 1100;
+
+    explicit TestHttpServer(const QString& certificateFile = {}, const QString& keyFile = {});
+    ~TestHttpServer();
+
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    bool IsListening() const { return m_port != 0; }
+    quint16 Port() const { return m_port; }
+    // The address of a path on this server, with the scheme it speaks.
+    QString Url(const QString& path) const;
+    // The request line and headers of the last request that reached the server.
+    QByteArray LastRequestHead() const;
+
+private:
+    void Serve(class QTcpSocket* socket);
+    void Answer(QTcpSocket* socket, const QByteArray& head);
+
+    QThread m_thread;
+    // Lives on the serving thread; the calls that make and end the server run through it.
+    QObject m_context;
+    QTcpServer* m_server = nullptr;
+    quint16 m_port = 0;
+    bool m_tls = false;
+    mutable QMutex m_lock;
+    QByteArray m_lastRequestHead;
+};
