@@ -1,5 +1,6 @@
 #include "monitor/HttpTester.h"
 
+#include "support/PrivateNetwork.h"
 #include "support/TestHttpServer.h"
 
 #include <QProcess>
@@ -15,6 +16,12 @@ class TestHttpTester : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // A request that missed its proxy would ask the system's DNS servers for a name; in a
+        // namespace of our own nothing can leave the machine.
+        const std::optional<QString> why = EnterPrivateNetwork();
+        m_privateNetwork = !why;
+        if (why)
+            qWarning("the proxy case will be skipped: %s", qPrintable(*why));
         // Requests go straight to the loopback servers, whatever the environment says.
         qputenv("no_proxy", "*");
         QVERIFY(m_folder.isValid());
@@ -95,6 +102,8 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QFETCH(int, outcome);
         QFETCH(QString, reason);
+        if (!proxy.isEmpty() && !m_privateNetwork)
+            QSKIP("needs a private network namespace (root)");
         if (trustTestCa)
             SetHttpsExtraCaFile(m_certificate);
         if (!proxy.isEmpty()) {
@@ -130,6 +139,7 @@ private Q_SLOTS:
     }
 
 private:
+    bool m_privateNetwork = false;
     QTemporaryDir m_folder;
     QString m_certificate;
     std::unique_ptr<TestHttpServer> m_http;
