@@ -1,5 +1,6 @@
 #include "monitor/HttpTester.h"
 
+#include "common/CurlInit.h"
 #include "common/ElapsedText.h"
 #include "monitor/HttpStatusTable.h"
 
@@ -9,7 +10,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -29,12 +29,6 @@ QByteArray ExtraCaFile()
 {
     const QMutexLocker lock(&extraCaLock);
     return extraCaFile;
-}
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct Transfer {
@@ -82,7 +76,7 @@ void TestHttp(CheckFields& fields, std::stop_token stop)
     fields.CheckMethodLabel = QStringLiteral("HTTP");
     fields.CheckHost = UrlOf(fields.CheckHost);
 
-    InitCurlOnce();
+    EnsureCurlInitialised();
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return;

@@ -1,5 +1,6 @@
 #include "notify/MailSender.h"
 
+#include "common/CurlInit.h"
 #include "notify/MailAddresses.h"
 
 #include <QDateTime>
@@ -104,6 +105,7 @@ CurlUrl BuildUrl(const MailServerAddress& server)
 CURLcode Transfer(const MailServerAddress& server, const SmtpAccount& account,
     const MailMessage& message, const QStringList& recipients, bool authenticate)
 {
+    EnsureCurlInitialised();
     CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         return CURLE_FAILED_INIT;
