@@ -8,7 +8,15 @@
 
 #include <sys/socket.h>
 
+#include <system_error>
+
 namespace {
+
+// The system's message for an error code, as strerror gives it, safe on any thread.
+QString SystemErrorText(int code)
+{
+    return QString::fromStdString(std::system_category().message(code));
+}
 
 void TestSocket(CheckFields& fields, const QString& methodText, int type, const QString& label,
     std::stop_token stop)

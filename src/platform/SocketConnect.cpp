@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace {
 
@@ -79,9 +78,4 @@ ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_tok
     if (errno != EINPROGRESS)
         return { true, errno };
     return { true, AwaitConnect(socket.Fd(), stop) };
-}
-
-QString SystemErrorText(int code)
-{
-    return QString::fromStdString(std::system_category().message(code));
 }

@@ -25,6 +25,3 @@ struct ConnectReport {
 // connect time-out included, but gives up with ECANCELED once stop is requested, so a
 // check towards a silent host never holds up the program's end.
 ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_token stop = {});
-
-// The system's message for an error code (strerror), safe on any thread.
-QString SystemErrorText(int code);
