@@ -153,8 +153,7 @@ void tst_Journal::dayFolderName_data()
     QTest::newRow("English") << english << QDate(2026, 12, 15) << "Dec-15-2026";
     QTest::newRow("two-digit day") << english << QDate(2011, 3, 4) << "Mar-04-2011";
     QTest::newRow("German month name")
-        << QLocale(QLocale::German, QLocale::Germany) << QDate(2026, 5, 1)
-        << QLocale(QLocale::German).monthName(5, QLocale::ShortFormat) + "-01-2026";
+        << QLocale(QLocale::German, QLocale::Germany) << QDate(2026, 5, 1) << "Mai-01-2026";
 }
 
 void tst_Journal::dayFolderName()
@@ -206,6 +205,7 @@ void tst_Journal::entryFilesFollowSettings_data()
     QTest::newRow("both forms") << true << true
                                 << Lines { { "_SYS_actions.csv", csv },
                                        { "_SYS_actions.txt", text } };
+    QTest::newRow("neither form, not even a day folder") << false << false << Lines {};
 }
 
 void tst_Journal::entryFilesFollowSettings()
@@ -216,6 +216,10 @@ void tst_Journal::entryFilesFollowSettings()
     const JournalHome home(textForm, csvForm);
 
     WriteJournalEntry(ActionsJournal, { "Program started. User: @." });
+    if (files.isEmpty()) {
+        QCOMPARE(Entries(home.Root()), QStringList());
+        return;
+    }
     const QString folder = OnlyDayFolder(home.Root());
     QCOMPARE(Entries(folder), files.keys());
     for (auto file = files.cbegin(); file != files.cend(); ++file) {
