@@ -1,0 +1,60 @@
+#include "monitor/MainThread.h"
+
+#include "monitor/HostList.h"
+#include "monitor/MonitorRuntime.h"
+#include "monitor/ScanThread.h"
+
+#include <optional>
+
+bool AdvanceCountdown(MonitoredItem& item, bool firstPass)
+{
+    bool due = firstPass;
+    if (!firstPass && item.CountdownMs <= 0) {
+        item.CountdownMs = item.IntervalMs;
+        due = true;
+    }
+    item.CountdownMs -= TickMs;
+    return due;
+}
+
+void TMainThread::Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch)
+{
+    runtime->Launch([pass = TMainThread(runtime, runEpoch)]() mutable { pass.Execute(); });
+}
+
+TMainThread::TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch)
+    : m_runtime(std::move(runtime))
+    , m_runEpoch(runEpoch)
+{
+}
+
+void TMainThread::Execute()
+{
+    StartChecks();
+    // Name look-ups for the active items that have a state start here, after the checks.
+    m_runtime->HandOver([epoch = m_runEpoch](MonitorOwner& owner) { owner.EndPass(epoch); });
+}
+
+void TMainThread::StartChecks()
+{
+    QList<ItemId> ids;
+    if (!m_runtime->WithHosts([&](HostList& hosts) { ids = hosts.Ids(); }))
+        return;
+    for (const ItemId id : std::as_const(ids)) {
+        if (m_runtime->Cancel().IsCancelled())
+            return;
+        std::optional<QString> checkHost;
+        m_runtime->WithHosts([&](HostList& hosts) {
+            hosts.Update(id, [&](MonitoredItem& item) {
+                if (!item.IsActive()) {
+                    item.Result = FreezeResultText;
+                    item.StateIcon = FrozenStateIcon;
+                } else if (AdvanceCountdown(item, m_runtime->FirstPassPending)) {
+                    checkHost = item.Host;
+                }
+            });
+        });
+        if (checkHost)
+            TScanThread::Start(m_runtime, *checkHost, id);
+    }
+}

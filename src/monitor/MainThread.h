@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+class MonitorRuntime;
+struct MonitoredItem;
+
+// The scheduler tick: the period of Timer1 and what every pass takes off a countdown.
+inline constexpr int TickMs = 15000;
+
+// Moves an active item on by one tick; true when it is due for a check now. On a first
+// pass every active item is due.
+bool AdvanceCountdown(MonitoredItem& item, bool firstPass);
+
+// One scheduler pass, on a thread of its own: walks the host list item by item under its
+// lock, shows frozen items as frozen, counts every active item's countdown down by one
+// tick and starts a check worker for each due item, then hands the end of the pass to the
+// window's thread. It frees itself.
+class TMainThread {
+public:
+    // runEpoch names the run the pass belongs to, so that the end of a pass that outlived
+    // its run changes nothing.
+    static void Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch);
+
+private:
+    TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch);
+    void Execute();
+    void StartChecks();
+
+    std::shared_ptr<MonitorRuntime> m_runtime;
+    quint64 m_runEpoch;
+};

@@ -1,0 +1,155 @@
+#include "monitor/MonitorController.h"
+
+#include "config/SettingsFile.h"
+#include "journal/Journal.h"
+#include "monitor/CheckFields.h"
+#include "monitor/HostList.h"
+#include "monitor/MainThread.h"
+#include "monitor/OutcomeChannels.h"
+#include "monitor/ScanThread.h"
+#include "report/SystemProbes.h"
+
+namespace {
+
+// How long closing waits for running checks; they give up within a poll interval of
+// being cancelled, except for a name look-up, which cannot be interrupted.
+constexpr std::chrono::milliseconds ShutdownWait { 3000 };
+
+} // namespace
+
+MonitorController::MonitorController(HostList& hosts, EventsList& events, const ChannelFlags& flags,
+    const MonitorClock& clock, QObject* parent)
+    : QObject(parent)
+    , m_hosts(hosts)
+    , m_outcomes(hosts, events, flags, clock)
+    , m_runtime(MonitorRuntime::Create(hosts, *this, this, clock))
+{
+    m_timer1.setInterval(TickMs);
+    connect(&m_timer1, &QTimer::timeout, this, &MonitorController::Tick);
+}
+
+MonitorController::~MonitorController()
+{
+    Shutdown();
+}
+
+bool MonitorController::Shutdown()
+{
+    if (m_shutDown)
+        return true;
+    m_shutDown = true;
+    m_timer1.stop();
+    return m_runtime->Close(ShutdownWait);
+}
+
+void MonitorController::ExecMonitor()
+{
+    if (ReadAutoMonitoring(ConfigIni()) && !Running())
+        Run();
+}
+
+void MonitorController::Run()
+{
+    if (m_hosts.IsEmpty())
+        return;
+    m_runtime->Running = true;
+    SetLook(RunControlLookFor(true));
+    StartMonitor();
+}
+
+void MonitorController::StartMonitor()
+{
+    m_monitorStopped = false;
+    m_timer1.stop();
+    ++m_runEpoch;
+    m_hosts.UpdateEach([](MonitoredItem& item) { item.CountdownMs = item.IntervalMs; });
+    StartPass();
+    Q_EMIT ConnectionsRefreshRequested();
+    WriteJournalEntry(ActionsJournal, { QStringLiteral("Monitor started.") });
+}
+
+void MonitorController::StopMonitor(StopCause cause)
+{
+    m_monitorStopped = true;
+    m_timer1.stop();
+    ++m_runEpoch;
+    m_hosts.UpdateEach([](MonitoredItem& item) {
+        item.StateIcon = 0;
+        item.OkCount = item.ErrorCount = item.FailureCount = 0;
+        item.CountdownMs = item.IntervalMs;
+    });
+    m_runtime->Running = false;
+    m_runtime->FirstPassPending = true;
+    SetLook(RunControlLookFor(false));
+    WriteJournalEntry(ActionsJournal,
+        { cause == StopCause::User
+                ? QStringLiteral("Monitor stopped. User: ") + CurrentUserText() + u'.'
+                : QStringLiteral("Monitor stopped (self).") });
+}
+
+void MonitorController::Refresh()
+{
+    if (!m_hosts.IsEmpty())
+        StartPass();
+}
+
+void MonitorController::Refresh1(ItemId item)
+{
+    if (const auto target = m_hosts.ItemById(item))
+        TScanThread::Start(m_runtime, target->Host, item);
+}
+
+std::optional<FreezeLook> MonitorController::ToggleFreeze(ItemId item)
+{
+    bool active = false;
+    const bool exists = m_hosts.Update(item, [&](MonitoredItem& target) {
+        active = !target.IsActive();
+        target.Active = active ? 1 : 0;
+        target.Result = active ? NotAvailableText : FreezeResultText;
+        target.StateIcon = active ? 0 : FrozenStateIcon;
+    });
+    if (!exists)
+        return std::nullopt;
+    return FreezeLookFor(active);
+}
+
+void MonitorController::Tick()
+{
+    m_timer1.stop();
+    Q_EMIT ConnectionsRefreshRequested();
+    StartPass();
+}
+
+void MonitorController::StartPass()
+{
+    TMainThread::Start(m_runtime, m_runEpoch);
+}
+
+void MonitorController::SetLook(const RunControlLook& look)
+{
+    m_look = look;
+    Q_EMIT LookChanged();
+}
+
+void MonitorController::ApplyOutcome(const CheckFields& check)
+{
+    if (m_outcomes.ApplyOutcome(check, m_monitorStopped))
+        Q_EMIT OutcomeApplied(check.CheckItem);
+}
+
+void MonitorController::RunEmailStep(const CheckFields& check)
+{
+    if (m_emailStep)
+        m_emailStep->SendFailureMail(check.CheckItem, check.CheckOutcome, check.CheckReason);
+}
+
+void MonitorController::EndPass(quint64 runEpoch)
+{
+    // A pass that outlived its run (a stop came, perhaps a new start) leaves the tick and
+    // the first-pass flag to the run now in force.
+    if (runEpoch != m_runEpoch || !Running())
+        return;
+    m_timer1.start();
+    m_runtime->FirstPassPending = false;
+    Q_EMIT PassEnded();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "monitor/MonitorClock.h"
+#include "monitor/MonitorRuntime.h"
+#include "monitor/OutcomeProcessor.h"
+#include "monitor/RunControl.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class EmailStep;
+class EventsList;
+class HostList;
+struct ChannelFlags;
+
+// Who stops monitoring: the operator (journaled with the user) or the program itself
+// (Delete All, quitting).
+enum class StopCause { User, Self };
+
+// Monitoring run control and the scheduler tick, on the window's thread. While monitoring
+// runs, Timer1 starts a scheduler pass every 15 s, counted from the end of the previous
+// pass; passes start check workers, whose outcomes come back here to be applied. The
+// window shows Look() and calls the commands; dialogs and questions stay the window's.
+//
+// Destroying the controller (or Shutdown) closes it: waiting hand-overs are released,
+// running checks are asked to give up and are waited for briefly, and any that still run
+// can no longer reach the host list, so quitting with checks in flight is safe. The host
+// list, events list and channel flags must outlive it.
+class MonitorController : public QObject, private MonitorOwner {
+    Q_OBJECT
+
+public:
+    MonitorController(HostList& hosts, EventsList& events, const ChannelFlags& flags,
+        const MonitorClock& clock = SystemClock(), QObject* parent = nullptr);
+    ~MonitorController() override;
+
+    bool Running() const { return m_runtime->Running; }
+    bool FirstPassPending() const { return m_runtime->FirstPassPending; }
+    // True from a stop until the next start; outcomes arriving meanwhile are dropped.
+    bool MonitorStopped() const { return m_monitorStopped; }
+    const RunControlLook& Look() const { return m_look; }
+    // Timer1 is enabled (waiting for the tick).
+    bool TickPending() const { return m_timer1.isActive(); }
+
+    // At program start: runs monitoring when AutoMonitoring is on in config.ini.
+    void ExecMonitor();
+    // Run/Stop while stopped: starts monitoring unless the list is empty.
+    void Run();
+    void StartMonitor();
+    void StopMonitor(StopCause cause);
+    // btRefresh: an extra pass at once, unless the list is empty.
+    void Refresh();
+    // Refresh1: a check of the item at once, running or not; countdowns stay.
+    void Refresh1(ItemId item);
+    // btFreeze: freezes an active item, activates a frozen one. The new look of the freeze
+    // commands, or nothing when the item is gone.
+    std::optional<FreezeLook> ToggleFreeze(ItemId item);
+    // Timer1's tick.
+    void Tick();
+
+    OutcomeProcessor& Outcomes() { return m_outcomes; }
+    // The e-mail step run after each outcome when SendEmail is on; none until set.
+    void SetEmailStep(EmailStep* step) { m_emailStep = step; }
+
+    // Passes and checks still running.
+    int LiveThreads() const { return m_runtime->LiveThreads(); }
+    int PeakThreads() const { return m_runtime->PeakThreads(); }
+    void ResetPeakThreads() { m_runtime->ResetPeakThreads(); }
+
+    // Closes the controller (see above); true when every thread had ended in time. Later
+    // calls do nothing.
+    bool Shutdown();
+
+    // Tests and benchmarks may shorten the tick; the program always uses TickMs.
+    void SetTickIntervalForTest(int milliseconds) { m_timer1.setInterval(milliseconds); }
+
+Q_SIGNALS:
+    // Look() changed.
+    void LookChanged();
+    // The tick and a start refresh the connections table.
+    void ConnectionsRefreshRequested();
+    // A pass of the current run ended and Timer1 runs again.
+    void PassEnded();
+    // An outcome was applied to its item.
+    void OutcomeApplied(ItemId item);
+
+private:
+    void ApplyOutcome(const CheckFields& check) override;
+    void RunEmailStep(const CheckFields& check) override;
+    void EndPass(quint64 runEpoch) override;
+
+    void StartPass();
+    void SetLook(const RunControlLook& look);
+
+    HostList& m_hosts;
+    OutcomeProcessor m_outcomes;
+    const std::shared_ptr<MonitorRuntime> m_runtime;
+    QTimer m_timer1;
+    RunControlLook m_look = InitialRunControlLook();
+    EmailStep* m_emailStep = nullptr;
+    bool m_monitorStopped = false;
+    // Counts starts and stops, so that a pass can tell whether its run is still the one
+    // in force when it ends.
+    quint64 m_runEpoch = 0;
+    bool m_shutDown = false;
+};

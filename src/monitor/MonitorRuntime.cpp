@@ -1,0 +1,116 @@
+#include "monitor/MonitorRuntime.h"
+
+#include "common/HandOverGate.h"
+#include "monitor/MonitorClock.h"
+
+#include <thread>
+
+std::shared_ptr<MonitorRuntime> MonitorRuntime::Create(
+    HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock)
+{
+    return std::shared_ptr<MonitorRuntime>(new MonitorRuntime(hosts, owner, ownerContext, clock));
+}
+
+MonitorRuntime::MonitorRuntime(
+    HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock)
+    : m_owner(&owner)
+    , m_gate(HandOverGate::Create(ownerContext))
+    , m_hosts(&hosts)
+    , m_clock(&clock)
+{
+}
+
+bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) const
+{
+    QReadLocker lock(&m_ownerLock);
+    if (!m_hosts)
+        return false;
+    access(*m_hosts);
+    return true;
+}
+
+std::optional<QDateTime> MonitorRuntime::Now() const
+{
+    QReadLocker lock(&m_ownerLock);
+    if (!m_clock)
+        return std::nullopt;
+    return m_clock->Now();
+}
+
+bool MonitorRuntime::HandOver(const std::function<void(MonitorOwner&)>& step)
+{
+    return m_gate->Run([this, &step] { step(*m_owner); });
+}
+
+bool MonitorRuntime::Launch(std::function<void()> body)
+{
+    {
+        std::lock_guard lock(m_threadsMutex);
+        if (m_closed)
+            return false;
+        m_peakThreads = std::max(m_peakThreads, ++m_liveThreads);
+    }
+    try {
+        std::thread([self = shared_from_this(), body = std::move(body)]() mutable {
+            try {
+                body();
+            } catch (...) {
+                // An unexpected failure ends the thread's work without a result.
+            }
+            // What the work held goes before the thread counts as ended, so that nothing
+            // of it is left once the owner has seen every thread end.
+            body = nullptr;
+            self->ThreadEnded();
+        }).detach();
+    } catch (const std::system_error&) {
+        ThreadEnded();
+        return false;
+    }
+    return true;
+}
+
+void MonitorRuntime::ThreadEnded()
+{
+    {
+        std::lock_guard lock(m_threadsMutex);
+        --m_liveThreads;
+    }
+    m_threadsEnded.notify_all();
+}
+
+int MonitorRuntime::LiveThreads() const
+{
+    std::lock_guard lock(m_threadsMutex);
+    return m_liveThreads;
+}
+
+int MonitorRuntime::PeakThreads() const
+{
+    std::lock_guard lock(m_threadsMutex);
+    return m_peakThreads;
+}
+
+void MonitorRuntime::ResetPeakThreads()
+{
+    std::lock_guard lock(m_threadsMutex);
+    m_peakThreads = m_liveThreads;
+}
+
+bool MonitorRuntime::Close(std::chrono::milliseconds wait)
+{
+    {
+        std::lock_guard lock(m_threadsMutex);
+        m_closed = true;
+    }
+    m_cancel.Cancel();
+    m_gate->Close();
+    bool allEnded = false;
+    {
+        std::unique_lock lock(m_threadsMutex);
+        allEnded = m_threadsEnded.wait_for(lock, wait, [this] { return m_liveThreads == 0; });
+    }
+    QWriteLocker lock(&m_ownerLock);
+    m_hosts = nullptr;
+    m_clock = nullptr;
+    return allEnded;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/CancelFlag.h"
+
+#include <QDateTime>
+#include <QReadWriteLock>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class HandOverGate;
+class HostList;
+class MonitorClock;
+class QObject;
+struct CheckFields;
+
+// What the monitor's threads deliver to, on the window's thread.
+class MonitorOwner {
+public:
+    virtual void ApplyOutcome(const CheckFields& check) = 0;
+    // The e-mail step that follows ApplyOutcome when SendEmail is on.
+    virtual void RunEmailStep(const CheckFields& check) = 0;
+    // The end of a scheduler pass started in the given run.
+    virtual void EndPass(quint64 runEpoch) = 0;
+
+protected:
+    ~MonitorOwner() = default;
+};
+
+// The part of the monitor that its threads (scheduler passes, check workers, name
+// look-ups) share with the owner on the window's thread. Threads hold it by shared
+// pointer, so it outlives the owner; closing it cuts them off from everything the owner
+// keeps: no hand-over runs any more, blocking testers are asked to give up, and once the
+// live threads are waited for (briefly) the host list and clock are out of reach, so a
+// thread that still runs after its owner went away touches nothing of it.
+class MonitorRuntime : public std::enable_shared_from_this<MonitorRuntime> {
+public:
+    static std::shared_ptr<MonitorRuntime> Create(
+        HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock);
+
+    MonitorRuntime(const MonitorRuntime&) = delete;
+    MonitorRuntime& operator=(const MonitorRuntime&) = delete;
+
+    // Written on the window's thread, read by the threads.
+    std::atomic<bool> Running { false };
+    std::atomic<bool> FirstPassPending { true };
+
+    // Runs access on the host list; false, without running it, once cut off. Never nest.
+    bool WithHosts(const std::function<void(HostList&)>& access) const;
+    // The owner's clock; nothing once cut off.
+    std::optional<QDateTime> Now() const;
+    // Runs step with the owner on the window's thread and waits until it has run; false
+    // when the runtime was closed first.
+    bool HandOver(const std::function<void(MonitorOwner&)>& step);
+    // Set when the owner closes; blocking testers poll it.
+    const CancelFlag& Cancel() const { return m_cancel; }
+
+    // Runs body on a new thread of its own, counted as live until body returns. An
+    // exception that leaves body ends the thread quietly. False when closed or when no
+    // thread could be made.
+    bool Launch(std::function<void()> body);
+    int LiveThreads() const;
+    // The most threads live at once since the last reset.
+    int PeakThreads() const;
+    void ResetPeakThreads();
+
+    // Refuses new threads and hand-overs, cancels, waits up to wait for the live threads to
+    // end, then cuts off the host list and clock. True when every thread had ended.
+    bool Close(std::chrono::milliseconds wait);
+
+private:
+    MonitorRuntime(
+        HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock);
+    void ThreadEnded();
+
+    MonitorOwner* const m_owner; // used only inside hand-overs, which end with Close
+    const std::shared_ptr<HandOverGate> m_gate;
+    CancelFlag m_cancel;
+
+    mutable QReadWriteLock m_ownerLock;
+    HostList* m_hosts;
+    const MonitorClock* m_clock;
+
+    mutable std::mutex m_threadsMutex;
+    std::condition_variable m_threadsEnded;
+    int m_liveThreads = 0;
+    int m_peakThreads = 0;
+    bool m_closed = false;
+};

@@ -1,0 +1,128 @@
+#include "monitor/OutcomeProcessor.h"
+
+#include "common/DateTimeText.h"
+#include "config/SettingsStore.h"
+#include "journal/Journal.h"
+#include "monitor/EventsList.h"
+#include "monitor/HostList.h"
+#include "monitor/MessageTemplate.h"
+#include "monitor/MonitorClock.h"
+#include "monitor/OutcomeChannels.h"
+#include "notify/AppLauncher.h"
+#include "notify/ChannelFlags.h"
+#include "notify/SoundPlayer.h"
+
+#include <QProcess>
+
+std::optional<QString> UptimeText(quint32 okCount, quint32 errorCount, quint32 failureCount)
+{
+    const quint64 total = quint64(okCount) + errorCount + failureCount;
+    if (total == 0)
+        return std::nullopt;
+    const quint64 scaled = quint64(okCount) * 100;
+    quint64 percent = scaled / total;
+    const quint64 twiceRemainder = (scaled % total) * 2;
+    if (twiceRemainder > total || (twiceRemainder == total && percent % 2 != 0))
+        ++percent;
+    return QString::number(percent) + u'%';
+}
+
+OutcomeProcessor::OutcomeProcessor(
+    HostList& hosts, EventsList& events, const ChannelFlags& flags, const MonitorClock& clock)
+    : m_hosts(hosts)
+    , m_events(events)
+    , m_flags(flags)
+    , m_clock(clock)
+    , m_defaultSound(std::make_unique<MediaSoundPlayer>())
+    , m_defaultLauncher(std::make_unique<DetachedAppLauncher>())
+    , m_sound(m_defaultSound.get())
+    , m_launcher(m_defaultLauncher.get())
+{
+}
+
+OutcomeProcessor::~OutcomeProcessor() = default;
+
+void OutcomeProcessor::SetSoundPlayer(SoundPlayer* player)
+{
+    m_sound = player ? player : m_defaultSound.get();
+}
+
+void OutcomeProcessor::SetAppLauncher(AppLauncher* launcher)
+{
+    m_launcher = launcher ? launcher : m_defaultLauncher.get();
+}
+
+bool OutcomeProcessor::ApplyOutcome(const CheckFields& check, bool monitorStopped)
+{
+    if (monitorStopped)
+        return false;
+    const QString lastCheck = DateTimeText(m_clock.Now());
+    MonitoredItem item;
+    const bool exists = m_hosts.Update(check.CheckItem, [&](MonitoredItem& target) {
+        switch (check.CheckOutcome) {
+        case OutcomeOK:
+            ++target.OkCount;
+            break;
+        case OutcomeError:
+            ++target.ErrorCount;
+            break;
+        case OutcomeFailure:
+            ++target.FailureCount;
+            break;
+        default:
+            break;
+        }
+        if (const auto uptime = UptimeText(target.OkCount, target.ErrorCount, target.FailureCount))
+            target.Uptime = *uptime;
+        target.StateIcon = check.CheckOutcome;
+        target.LastCheck = lastCheck;
+        target.Result = check.CheckResult;
+        item = target;
+    });
+    if (!exists)
+        return false;
+
+    if (check.CheckOutcome != OutcomeOK) {
+        m_events.Add({ check.CheckOutcome, item.LastCheck, item.Host, item.MethodText,
+            check.CheckReason, item.Id });
+    }
+    WriteHostJournal(item, check);
+    if (item.NotifyWhenDown == 1
+        && (check.CheckOutcome == OutcomeError || check.CheckOutcome == OutcomeFailure)
+        && !m_flags.SilentNow)
+        Notify(item, check);
+    return true;
+}
+
+void OutcomeProcessor::WriteHostJournal(const MonitoredItem& item, const CheckFields& check) const
+{
+    const AppSettings settings = AppSettingsStore().Current();
+    const bool wanted = (check.CheckOutcome == OutcomeOK && settings.SuccessLog)
+        || (check.CheckOutcome == OutcomeError && settings.ErrorLog)
+        || (check.CheckOutcome == OutcomeFailure && settings.FailureLog);
+    if (wanted) {
+        WriteJournalEntry(HostJournalName(item.Host),
+            { item.Host, check.CheckMethodLabel, check.CheckResult, check.CheckReason });
+    }
+}
+
+void OutcomeProcessor::Notify(const MonitoredItem& item, const CheckFields& check)
+{
+    const AppSettings settings = AppSettingsStore().Current();
+    if (settings.Baloon && m_popup)
+        m_popup->ShowPopup(check.CheckOutcome, item, check.CheckReason);
+    if (settings.SendICQ && m_icq)
+        m_icq->SendIcqNotification(
+            ExpandMessageTemplate(settings.ICQMessage, item, check.CheckReason));
+    if (settings.SendSMS && m_sms && m_sms->IsConnected()) {
+        m_sms->SendSms(
+            settings.Number, ExpandMessageTemplate(settings.SMSTemplate, item, check.CheckReason));
+        WriteJournalEntry(
+            SmsJournal, { QStringLiteral("SMS notify sended to ") + settings.Number + u'.' });
+    }
+    if (!settings.Sound.isEmpty() && settings.PlaySound)
+        m_sound->PlaySoundFile(settings.Sound);
+    if (!settings.CustomApplication.isEmpty() && settings.Custom)
+        m_launcher->StartApplication(
+            settings.CustomApplication, QProcess::splitCommand(settings.CmdParam));
+}

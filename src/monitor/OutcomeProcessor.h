@@ -1,0 +1,65 @@
+#pragma once
+
+#include "monitor/CheckFields.h"
+
+#include <memory>
+#include <optional>
+
+class AppLauncher;
+class EventsList;
+class HostList;
+class IcqChannel;
+class MonitorClock;
+class PopupChannel;
+class SmsChannel;
+class SoundPlayer;
+struct ChannelFlags;
+
+// The share of OK outcomes as shown in Uptime: a whole percentage, exact halves rounded to
+// the even neighbour (12.5 gives "12%", 37.5 gives "38%"). Nothing while all counters are
+// 0, where the share is undefined.
+std::optional<QString> UptimeText(quint32 okCount, quint32 errorCount, quint32 failureCount);
+
+// Applies finished checks to their items on the window's thread: counters, uptime, state
+// icon, LastCheck and Result; an events-list row for every outcome that is not OK; the
+// item's journal entry; and, for Error and Failure of items that ask for it outside the
+// silent window, the popup, ICQ, SMS, sound and custom application in that order.
+//
+// Popup, ICQ and SMS come from other subsystems and stay off until they are set; sound
+// and application have working defaults that tests may replace.
+class OutcomeProcessor {
+public:
+    OutcomeProcessor(
+        HostList& hosts, EventsList& events, const ChannelFlags& flags, const MonitorClock& clock);
+    ~OutcomeProcessor();
+
+    OutcomeProcessor(const OutcomeProcessor&) = delete;
+    OutcomeProcessor& operator=(const OutcomeProcessor&) = delete;
+
+    // Drops the outcome, changing nothing, while monitorStopped or when the item is gone;
+    // true when it was applied.
+    bool ApplyOutcome(const CheckFields& check, bool monitorStopped);
+
+    void SetPopupChannel(PopupChannel* popup) { m_popup = popup; }
+    void SetIcqChannel(IcqChannel* icq) { m_icq = icq; }
+    void SetSmsChannel(SmsChannel* sms) { m_sms = sms; }
+    // Null puts the default back.
+    void SetSoundPlayer(SoundPlayer* player);
+    void SetAppLauncher(AppLauncher* launcher);
+
+private:
+    void WriteHostJournal(const MonitoredItem& item, const CheckFields& check) const;
+    void Notify(const MonitoredItem& item, const CheckFields& check);
+
+    HostList& m_hosts;
+    EventsList& m_events;
+    const ChannelFlags& m_flags;
+    const MonitorClock& m_clock;
+    PopupChannel* m_popup = nullptr;
+    IcqChannel* m_icq = nullptr;
+    SmsChannel* m_sms = nullptr;
+    std::unique_ptr<SoundPlayer> m_defaultSound;
+    std::unique_ptr<AppLauncher> m_defaultLauncher;
+    SoundPlayer* m_sound;
+    AppLauncher* m_launcher;
+};

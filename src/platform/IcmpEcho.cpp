@@ -1,0 +1,399 @@
+#include "platform/IcmpEcho.h"
+
+#include <arpa/inet.h>
+#include <linux/errqueue.h>
+#include <linux/filter.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int IcmpHeaderSize = 8;
+constexpr int EchoPacketSize = IcmpHeaderSize + 4;
+constexpr int ReceiveBufferSize = 1500;
+
+// Raw sockets need identifiers of their own; seeding with the process id keeps them apart
+// from other programs' echoes most of the time, and the sequence and address checks do
+// the rest.
+std::atomic<quint16> lastIdentifier { quint16(::getpid()) };
+std::atomic<quint16> lastSequence { 0 };
+
+class SocketHandle {
+public:
+    explicit SocketHandle(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~SocketHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+quint16 ReadBigEndian16(const quint8* bytes)
+{
+    return quint16((bytes[0] << 8) | bytes[1]);
+}
+
+quint16 InternetChecksum(const quint8* data, int size)
+{
+    quint32 sum = 0;
+    for (int i = 0; i + 1 < size; i += 2)
+        sum += ReadBigEndian16(data + i);
+    if (size % 2 != 0)
+        sum += quint32(data[size - 1]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    return quint16(~sum);
+}
+
+std::array<quint8, EchoPacketSize> BuildEchoPacket(
+    quint16 identifier, quint16 sequence, const std::array<quint8, 4>& data)
+{
+    std::array<quint8, EchoPacketSize> packet { ICMP_ECHO, 0, 0, 0, quint8(identifier >> 8),
+        quint8(identifier), quint8(sequence >> 8), quint8(sequence) };
+    std::copy(data.begin(), data.end(), packet.begin() + IcmpHeaderSize);
+    const quint16 checksum = InternetChecksum(packet.data(), EchoPacketSize);
+    packet[2] = quint8(checksum >> 8);
+    packet[3] = quint8(checksum);
+    return packet;
+}
+
+int IcmpErrorStatus(int type, int code)
+{
+    switch (type) {
+    case ICMP_DEST_UNREACH:
+        switch (code) {
+        case ICMP_NET_UNREACH:
+        case ICMP_NET_UNKNOWN:
+        case ICMP_NET_ANO:
+        case ICMP_NET_UNR_TOS:
+            return IpDestNetUnreachable;
+        case ICMP_HOST_UNREACH:
+        case ICMP_HOST_UNKNOWN:
+        case ICMP_HOST_ISOLATED:
+        case ICMP_HOST_ANO:
+        case ICMP_HOST_UNR_TOS:
+        case ICMP_PKT_FILTERED:
+        case ICMP_PREC_VIOLATION:
+        case ICMP_PREC_CUTOFF:
+            return IpDestHostUnreachable;
+        case ICMP_PROT_UNREACH:
+            return IpDestProtUnreachable;
+        case ICMP_PORT_UNREACH:
+            return IpDestPortUnreachable;
+        case ICMP_FRAG_NEEDED:
+            return IpPacketTooBig;
+        default:
+            return IpGeneralFailure;
+        }
+    case ICMP_SOURCE_QUENCH:
+        return IpSourceQuench;
+    case ICMP_TIME_EXCEEDED:
+        return code == ICMP_EXC_FRAGTIME ? IpTtlExpiredReassem : IpTtlExpiredTransit;
+    case ICMP_PARAMETERPROB:
+        return IpParamProblem;
+    default:
+        return IpGeneralFailure;
+    }
+}
+
+// Errors the local stack reports for a send, by its own routes and limits.
+int LocalErrorStatus(int error)
+{
+    switch (error) {
+    case ENETUNREACH:
+        return IpDestNetUnreachable;
+    case EHOSTUNREACH:
+    case EACCES: // a "prohibit" route
+    case EPERM:
+        return IpDestHostUnreachable;
+    case ECONNREFUSED:
+        return IpDestPortUnreachable;
+    case EMSGSIZE:
+        return IpPacketTooBig;
+    case ENOBUFS:
+    case ENOMEM:
+        return IpNoResources;
+    default:
+        return IpGeneralFailure;
+    }
+}
+
+bool IsReportedError(int type)
+{
+    return type == ICMP_DEST_UNREACH || type == ICMP_SOURCE_QUENCH || type == ICMP_TIME_EXCEEDED
+        || type == ICMP_PARAMETERPROB;
+}
+
+// Keeps a raw socket from being woken by every other echo on the machine: it passes echo
+// replies carrying our identifier and the error reports, whose inner request is checked
+// after reading.
+void AttachRawFilter(int fd, quint16 identifier)
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0), // X = IP header length
+        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0), // A = ICMP type
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_ECHOREPLY, 0, 4), // reply, else errors
+        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4), // A = identifier
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1), //
+        BPF_STMT(BPF_RET | BPF_K, 0xffff), // ours
+        BPF_STMT(BPF_RET | BPF_K, 0), // someone else's
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_DEST_UNREACH, 4, 0), //
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_SOURCE_QUENCH, 3, 0), //
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_TIME_EXCEEDED, 2, 0), //
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_PARAMETERPROB, 1, 0), //
+        BPF_STMT(BPF_RET | BPF_K, 0), // other types
+        BPF_STMT(BPF_RET | BPF_K, 0xffff), // error reports
+    };
+    const sock_fprog program { sizeof code / sizeof code[0], code };
+    // Without the filter the socket still works, only with more wake-ups.
+    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+}
+
+struct Outcome {
+    int Status = IpGeneralFailure;
+    QByteArray Data;
+};
+
+class EchoExchange {
+public:
+    EchoExchange(const EchoRequest& request, EchoSocketKind kind, int fd)
+        : m_request(request)
+        , m_kind(kind)
+        , m_fd(fd)
+        , m_sequence(++lastSequence)
+    {
+    }
+
+    EchoReply Run(const CancelFlag& cancel);
+
+private:
+    bool SetUp();
+    bool ClearPendingError() const;
+    std::optional<Outcome> ReadReply();
+    std::optional<Outcome> ReadErrorQueue();
+    std::optional<Outcome> MatchDatagram(const quint8* icmp, int size, quint32 source) const;
+    std::optional<Outcome> MatchRaw(const quint8* packet, int size, quint32 source) const;
+    bool IsOurRequest(const quint8* icmp, int size, bool checkIdentifier) const;
+
+    const EchoRequest& m_request;
+    const EchoSocketKind m_kind;
+    const int m_fd;
+    const quint16 m_sequence;
+    quint16 m_identifier = 0;
+};
+
+bool EchoExchange::SetUp()
+{
+    const int ttl = m_request.Ttl;
+    const int noFragmentFlag = IP_PMTUDISC_DONT;
+    if (::setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0
+        || ::setsockopt(m_fd, IPPROTO_IP, IP_MTU_DISCOVER, &noFragmentFlag, sizeof noFragmentFlag)
+            != 0)
+        return false;
+    if (m_kind == EchoSocketKind::Raw) {
+        m_identifier = ++lastIdentifier;
+        AttachRawFilter(m_fd, m_identifier);
+        return true;
+    }
+    // A datagram socket gets its error reports, already matched to its identifier by the
+    // kernel, in its error queue.
+    const int on = 1;
+    return ::setsockopt(m_fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0;
+}
+
+bool EchoExchange::ClearPendingError() const
+{
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    return ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0;
+}
+
+EchoReply EchoExchange::Run(const CancelFlag& cancel)
+{
+    EchoReply reply;
+    reply.Kind = m_kind;
+    if (!SetUp())
+        return reply;
+
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(m_request.Address);
+    const auto packet = BuildEchoPacket(m_identifier, m_sequence, m_request.Data);
+    const auto send = [&] {
+        return ::sendto(m_fd, packet.data(), packet.size(), 0,
+                   reinterpret_cast<const sockaddr*>(&target), sizeof target)
+            >= 0;
+    };
+    const Clock::time_point sent = Clock::now();
+    if (!send()) {
+        // A raw socket also takes the pending error of a fatal report about anyone's echo,
+        // and its next send returns that error instead of sending; clearing it and sending
+        // again tells such an error from one of our own route.
+        const bool retry = m_kind == EchoSocketKind::Raw && ClearPendingError();
+        if (!retry || !send()) {
+            reply.Status = LocalErrorStatus(errno);
+            return reply;
+        }
+    }
+
+    const Clock::time_point deadline = sent + std::chrono::milliseconds(m_request.TimeoutMs);
+    reply.Status = IpReqTimedOut;
+    while (!cancel.IsCancelled()) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() < 0)
+            break;
+        pollfd watch { m_fd, POLLIN, 0 };
+        const int waitMs = int(std::min<qint64>(left.count(), CancelFlag::PollIntervalMs));
+        if (::poll(&watch, 1, waitMs) <= 0)
+            continue;
+        std::optional<Outcome> outcome;
+        if (watch.revents & POLLERR)
+            outcome = ReadErrorQueue();
+        if (!outcome && (watch.revents & POLLIN))
+            outcome = ReadReply();
+        if (outcome) {
+            reply.Status = outcome->Status;
+            reply.Data = outcome->Data;
+            reply.RoundTripMs = int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+            break;
+        }
+    }
+    return reply;
+}
+
+std::optional<Outcome> EchoExchange::ReadReply()
+{
+    quint8 buffer[ReceiveBufferSize];
+    sockaddr_in from {};
+    socklen_t fromSize = sizeof from;
+    const ssize_t size = ::recvfrom(
+        m_fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    // A failed read here is an error that another echo's report left on the raw socket;
+    // the report itself is read like any other packet.
+    if (size <= 0)
+        return std::nullopt;
+    const quint32 source = ntohl(from.sin_addr.s_addr);
+    return m_kind == EchoSocketKind::Raw ? MatchRaw(buffer, int(size), source)
+                                         : MatchDatagram(buffer, int(size), source);
+}
+
+bool EchoExchange::IsOurRequest(const quint8* icmp, int size, bool checkIdentifier) const
+{
+    return size >= IcmpHeaderSize && (!checkIdentifier || ReadBigEndian16(icmp + 4) == m_identifier)
+        && ReadBigEndian16(icmp + 6) == m_sequence;
+}
+
+std::optional<Outcome> EchoExchange::MatchDatagram(
+    const quint8* icmp, int size, quint32 source) const
+{
+    // The kernel hands a datagram socket only replies to its own identifier.
+    if (source != m_request.Address || size < IcmpHeaderSize || icmp[0] != ICMP_ECHOREPLY
+        || !IsOurRequest(icmp, size, false))
+        return std::nullopt;
+    return Outcome { IpSuccess,
+        QByteArray(reinterpret_cast<const char*>(icmp) + IcmpHeaderSize, size - IcmpHeaderSize) };
+}
+
+std::optional<Outcome> EchoExchange::MatchRaw(const quint8* packet, int size, quint32 source) const
+{
+    if (size < 1)
+        return std::nullopt;
+    const int headerSize = (packet[0] & 0x0f) * 4;
+    const quint8* icmp = packet + headerSize;
+    const int icmpSize = size - headerSize;
+    if (icmpSize < IcmpHeaderSize)
+        return std::nullopt;
+    if (icmp[0] == ICMP_ECHOREPLY) {
+        if (source != m_request.Address || !IsOurRequest(icmp, icmpSize, true))
+            return std::nullopt;
+        return Outcome { IpSuccess,
+            QByteArray(
+                reinterpret_cast<const char*>(icmp) + IcmpHeaderSize, icmpSize - IcmpHeaderSize) };
+    }
+    if (!IsReportedError(icmp[0]))
+        return std::nullopt;
+    // An error report quotes the IP header and the first bytes of the request it is about.
+    const quint8* inner = icmp + IcmpHeaderSize;
+    const int innerSize = icmpSize - IcmpHeaderSize;
+    if (innerSize < int(sizeof(iphdr)))
+        return std::nullopt;
+    const int innerHeaderSize = (inner[0] & 0x0f) * 4;
+    const quint32 innerTarget = (quint32(inner[16]) << 24) | (quint32(inner[17]) << 16)
+        | (quint32(inner[18]) << 8) | inner[19];
+    const quint8* request = inner + innerHeaderSize;
+    const int requestSize = innerSize - innerHeaderSize;
+    if (inner[9] != IPPROTO_ICMP || innerTarget != m_request.Address || requestSize < 1
+        || request[0] != ICMP_ECHO || !IsOurRequest(request, requestSize, true))
+        return std::nullopt;
+    return Outcome { IcmpErrorStatus(icmp[0], icmp[1]), {} };
+}
+
+std::optional<Outcome> EchoExchange::ReadErrorQueue()
+{
+    quint8 data[ReceiveBufferSize];
+    char control[512];
+    iovec part { data, sizeof data };
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t size = ::recvmsg(m_fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    if (size < 0)
+        return std::nullopt;
+    // The queued data is the request the report is about.
+    if (size >= IcmpHeaderSize && ReadBigEndian16(data + 6) != m_sequence)
+        return std::nullopt;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_IP || header->cmsg_type != IP_RECVERR)
+            continue;
+        const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(header));
+        if (error->ee_origin == SO_EE_ORIGIN_ICMP)
+            return Outcome { IcmpErrorStatus(error->ee_type, error->ee_code), {} };
+        return Outcome { LocalErrorStatus(int(error->ee_errno)), {} };
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+EchoReply SendIcmpEcho(const EchoRequest& request, const CancelFlag& cancel)
+{
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+    EchoSocketKind kind = EchoSocketKind::Datagram;
+    if (fd < 0) {
+        fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+        kind = EchoSocketKind::Raw;
+    }
+    if (fd < 0) {
+        EchoReply reply;
+        reply.SocketError = errno;
+        return reply;
+    }
+    const SocketHandle socket(fd);
+    return EchoExchange(request, kind, socket.Fd()).Run(cancel);
+}

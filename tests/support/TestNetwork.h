@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Two network namespaces that a test makes for itself and removes again (root only), so
+// that unreachable hosts, routers and lost packets can be had without a packet leaving
+// the machine: "client", which a ClientScope puts the calling thread into (threads it
+// starts meanwhile are inside too), and "router", linked to it and forwarding.
+//
+//   client 10.200.0.1/24 <-> router 10.200.0.2/24
+//   client: 10.201.0.0/16 via the router; 10.202.1.0/24 unreachable; nothing else
+//   router: 10.201.1.0/24 unreachable, 10.201.2.0/24 prohibit, 10.201.3.0/24 blackhole,
+//           10.201.4.0/24 back over the link (so a TTL of 1 runs out at the router);
+//           no route for the rest of 10.201.0.0/16
+class TestNetwork {
+public:
+    static constexpr char RouterAddress[] = "10.200.0.2";
+    static constexpr char RouterUnreachable[] = "10.201.1.1";
+    static constexpr char RouterProhibited[] = "10.201.2.1";
+    static constexpr char RouterBlackhole[] = "10.201.3.1";
+    static constexpr char BeyondRouter[] = "10.201.4.1";
+    static constexpr char RouterHasNoRoute[] = "10.201.9.1";
+    static constexpr char ClientUnreachable[] = "10.202.1.1";
+    static constexpr char ClientHasNoRoute[] = "10.203.0.1";
+
+    TestNetwork();
+    ~TestNetwork();
+
+    TestNetwork(const TestNetwork&) = delete;
+    TestNetwork& operator=(const TestNetwork&) = delete;
+
+    // Why the namespaces could not be made (for QSKIP); empty when they are up.
+    QString SkipReason() const { return m_skipReason; }
+    // Sets a sysctl inside the client namespace.
+    bool SetClientSysctl(const QString& key, const QString& value) const;
+    // The path of the client namespace (for setns).
+    QString ClientPath() const;
+
+private:
+    bool SetUp();
+
+    QString m_client;
+    QString m_router;
+    QString m_skipReason;
+};
+
+// Keeps the calling thread inside the client namespace while it lives.
+class ClientScope {
+public:
+    explicit ClientScope(const TestNetwork& network);
+    ~ClientScope();
+
+    ClientScope(const ClientScope&) = delete;
+    ClientScope& operator=(const ClientScope&) = delete;
+
+    bool IsInside() const { return m_inside; }
+
+private:
+    int m_home = -1;
+    bool m_inside = false;
+};
+
+// Why this process cannot send ICMP echoes on loopback (no ping socket allowed, no raw
+// socket permitted); empty when it can.
+QString EchoUnavailableReason();
