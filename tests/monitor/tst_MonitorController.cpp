@@ -109,10 +109,6 @@ private:
     std::unique_ptr<Monitor> m_monitor;
 };
 
-#define SKIP_WITHOUT_ECHO()                                                                        \
-    if (const QString why = EchoUnavailableReason(); !why.isEmpty())                               \
-    QSKIP(qPrintable(why))
-
 void TestMonitorController::init()
 {
     m_monitor = std::make_unique<Monitor>();
@@ -367,18 +363,9 @@ void TestMonitorController::progressShowsEachAttempt_data()
 // The Result cell counts the attempts, and the last attempt's result stands.
 void TestMonitorController::progressShowsEachAttempt()
 {
-    SKIP_WITHOUT_ECHO();
     QFETCH(QString, host);
+    ENTER_TEST_NETWORK();
     Monitor& m = *m_monitor;
-    std::unique_ptr<TestNetwork> network;
-    std::unique_ptr<ClientScope> scope;
-    if (!host.startsWith(QStringLiteral("127."))) {
-        network = std::make_unique<TestNetwork>();
-        if (!network->SkipReason().isEmpty())
-            QSKIP(qPrintable(network->SkipReason()));
-        scope = std::make_unique<ClientScope>(*network);
-        QVERIFY(scope->IsInside());
-    }
     AppSettingsStore().Update([](AppSettings& settings) {
         settings.Retries = 3;
         settings.Timeout = 100;
@@ -406,12 +393,7 @@ void TestMonitorController::progressShowsEachAttempt()
 // An item deleted while its check runs: the late outcome touches nothing else.
 void TestMonitorController::deletedItemsLateOutcomeIsDropped()
 {
-    SKIP_WITHOUT_ECHO();
-    const TestNetwork network;
-    if (!network.SkipReason().isEmpty())
-        QSKIP(qPrintable(network.SkipReason()));
-    const ClientScope scope(network);
-    QVERIFY(scope.IsInside());
+    ENTER_TEST_NETWORK();
     Monitor& m = *m_monitor;
     AppSettingsStore().Update([](AppSettings& settings) {
         settings.Retries = 1;
@@ -436,12 +418,7 @@ void TestMonitorController::deletedItemsLateOutcomeIsDropped()
 // every thread ends, and no late outcome lands anywhere.
 void TestMonitorController::quitWithChecksInFlight()
 {
-    SKIP_WITHOUT_ECHO();
-    const TestNetwork network;
-    if (!network.SkipReason().isEmpty())
-        QSKIP(qPrintable(network.SkipReason()));
-    const ClientScope scope(network);
-    QVERIFY(scope.IsInside());
+    ENTER_TEST_NETWORK();
     Monitor& m = *m_monitor;
     AppSettingsStore().Update([](AppSettings& settings) { settings.Timeout = 60000; });
     const int count = 20;

@@ -99,9 +99,7 @@ void TestPingTester::requestData_data()
 // The 4 data bytes hold RequestSize, and the echo brings them back unchanged.
 void TestPingTester::requestData()
 {
-    const QString unavailable = EchoUnavailableReason();
-    if (!unavailable.isEmpty())
-        QSKIP(qPrintable(unavailable));
+    SKIP_WITHOUT_ECHO();
     QFETCH(int, requestSize);
     QFETCH(QByteArray, data);
     const auto bytes = EchoRequestData(requestSize);
@@ -125,9 +123,7 @@ void TestPingTester::loopbackAnswers_data()
 
 void TestPingTester::loopbackAnswers()
 {
-    const QString unavailable = EchoUnavailableReason();
-    if (!unavailable.isEmpty())
-        QSKIP(qPrintable(unavailable));
+    SKIP_WITHOUT_ECHO();
     QFETCH(QString, host);
     const CheckFields check = Ping(host);
     QCOMPARE(check.CheckOutcome, int(OutcomeOK));
@@ -197,14 +193,10 @@ void TestPingTester::networkReports()
     QFETCH(int, ttl);
     // A network of its own for every case: a router answers a burst of unreachable
     // routes per peer and then only one a second.
-    const TestNetwork network;
-    if (!network.SkipReason().isEmpty())
-        QSKIP(qPrintable(network.SkipReason()));
+    ENTER_TEST_NETWORK();
     const QString group = QString::number(::getgid());
-    QVERIFY(network.SetClientSysctl(QStringLiteral("net.ipv4.ping_group_range"),
+    QVERIFY(testNetwork.SetClientSysctl(QStringLiteral("net.ipv4.ping_group_range"),
         datagram ? group + u' ' + group : QStringLiteral("1 0")));
-    const ClientScope scope(network);
-    QVERIFY(scope.IsInside());
 
     EchoRequest probe;
     probe.Address = ntohl(inet_addr(TestNetwork::RouterAddress));
@@ -223,11 +215,7 @@ void TestPingTester::networkReports()
 // Error with the system's reason, not a crash.
 void TestPingTester::noSocketIsError()
 {
-    const TestNetwork network;
-    if (!network.SkipReason().isEmpty())
-        QSKIP(qPrintable(network.SkipReason()));
-    const ClientScope scope(network);
-    QVERIFY(scope.IsInside());
+    ENTER_TEST_NETWORK();
 
     bool dropped = false;
     CheckFields check;

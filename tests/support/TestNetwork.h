@@ -64,3 +64,17 @@ private:
 // Why this process cannot send ICMP echoes on loopback (no ping socket allowed, no raw
 // socket permitted); empty when it can.
 QString EchoUnavailableReason();
+
+// Skips the test function when no echo can be sent.
+#define SKIP_WITHOUT_ECHO()                                                                        \
+    if (const QString whyNoEcho = EchoUnavailableReason(); !whyNoEcho.isEmpty())                   \
+    QSKIP(qPrintable(whyNoEcho))
+
+// Makes a TestNetwork named testNetwork and keeps the test function inside its client
+// namespace to its end, or skips the test function when it cannot.
+#define ENTER_TEST_NETWORK()                                                                       \
+    const TestNetwork testNetwork;                                                                 \
+    if (!testNetwork.SkipReason().isEmpty())                                                       \
+        QSKIP(qPrintable(testNetwork.SkipReason()));                                               \
+    const ClientScope clientScope(testNetwork);                                                    \
+    QVERIFY(clientScope.IsInside())
