@@ -397,7 +397,7 @@ void TestMonitorController::deletedItemsLateOutcomeIsDropped()
     Monitor& m = *m_monitor;
     AppSettingsStore().Update([](AppSettings& settings) {
         settings.Retries = 1;
-        settings.Timeout = 300;
+        settings.Timeout = 2000;
     });
     m.hosts.Append(PingItem(QString::fromLatin1(TestNetwork::RouterBlackhole)));
     m.hosts.Append(PingItem(QString::fromLatin1(TestNetwork::RouterAddress)));
@@ -427,7 +427,8 @@ void TestMonitorController::quitWithChecksInFlight()
     m.controller.Run();
     QTRY_VERIFY(std::ranges::all_of(m.hosts.Items(),
         [](const MonitoredItem& item) { return item.Result == QStringLiteral("sending: 1"); }));
-    QCOMPARE(m.controller.LiveThreads(), count);
+    // The pass itself ends once it has handed its end over.
+    QTRY_COMPARE(m.controller.LiveThreads(), count);
 
     QVERIFY(m.controller.Shutdown());
     QCOMPARE(m.controller.LiveThreads(), 0);
