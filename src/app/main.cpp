@@ -1,27 +1,20 @@
-#include "config/SettingsFile.h"
-#include "monitor/HostListFile.h"
+#include "common/ProductInfo.h"
+#include "ui/OrvApplication.h"
 #include "ui/fmMain.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QSessionManager>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane Host Monitor"));
-
+    OrvApplication app(argc, argv);
     HostList hosts;
-    const bool hostsLoaded = LoadHostList(hosts);
-    SettingsEffects effects;
-    const bool settingsLoaded = LoadAppSettings(AppSettingsStore(), effects);
-
+    // Creating the window runs its start-up steps and makes its dialogs.
     TMainForm window(hosts);
-    window.show();
-    if (!hostsLoaded)
-        QMessageBox::critical(&window, QStringLiteral("Error"),
-                              QStringLiteral("Oops... File hosts.default was corrupted or not "
-                                             "specified, some items may be not avaliable :("));
-    if (!settingsLoaded)
-        QMessageBox::critical(&window, QStringLiteral("Orvane Host Monitor"), SettingsNotReadMessage);
-    return QApplication::exec();
+    window.setWindowTitle(ProductName);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager&) { window.SessionEnding(); });
+    window.Controller().ExecMonitor();
+    if (!window.StartsHidden())
+        window.show();
+    return OrvApplication::exec();
 }

@@ -1,15 +1,453 @@
 #include "ui/fmMain.h"
 
-#include "monitor/HostList.h"
+#include "common/ProductInfo.h"
+#include "common/ProgramFolder.h"
+#include "common/ProgramVersion.h"
+#include "config/SettingsFile.h"
+#include "journal/Journal.h"
+#include "monitor/HostListFile.h"
+#include "report/SystemProbes.h"
+#include "ui/DesktopCommands.h"
+#include "ui/EventsTableModel.h"
+#include "ui/HostTableDelegate.h"
+#include "ui/HostTableModel.h"
+#include "ui/ImageList.h"
+#include "ui/MessageService.h"
+#include "ui/fmAbout.h"
+#include "ui/fmItemPropertries.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QTableView* NewTable(const char* name, QWidget* parent)
+{
+    auto* table = new QTableView(parent);
+    table->setObjectName(QLatin1String(name));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(true);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(18);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setMinimumSectionSize(0);
+    table->horizontalHeader()->setStretchLastSection(false);
+    QFont font(QStringLiteral("Microsoft Sans Serif"), 8);
+    table->setFont(font);
+    return table;
+}
+
+} // namespace
 
 TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     : QMainWindow(parent)
+    , m_hosts(hosts)
+    , m_controller(hosts, m_events, m_flags)
+    , m_modem(AppSettingsStore())
+    , m_mailer(hosts, m_flags, AppSettingsStore())
 {
-    setWindowTitle(QStringLiteral("Orvane Host Monitor"));
-    auto* label = new QLabel(tr("%n host(s) in the list", nullptr, hosts.Count()), this);
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
-    resize(750, 600);
+    m_controller.SetEmailStep(&m_mailer);
+    m_controller.Outcomes().SetSmsChannel(&m_modem);
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(ProductName);
+    setWindowIcon(Picture(Pic::MonitorTab));
+    resize(749, 591);
+    // A tool window gets no taskbar button; the program is reached through its tray icon.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    CreateActions();
+    CreateToolbar();
+    CreatePages();
+    CreateStatusBar();
+    CreateTray();
+    RunStartUp();
+    m_form2 = new TForm2(m_hosts, this);
+    m_form3 = new TForm3(this);
+}
+
+TMainForm::~TMainForm()
+{
+    // The report page is gone after every run.
+    QFile::remove(ProgramFilePath(QStringLiteral("200.html")));
+    if (m_modem.GsmPortOpen())
+        m_modem.CloseGsmPort();
+}
+
+QAction* TMainForm::NewAction(
+    const char* name, const QString& caption, const QString& hint, int picture)
+{
+    auto* action = new QAction(Picture(picture), caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    return action;
+}
+
+QToolButton* TMainForm::NewButton(
+    const char* name, const QString& caption, const QString& hint, int picture)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setIcon(Picture(picture));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumHeight(40);
+    return button;
+}
+
+void TMainForm::CreateActions()
+{
+    // Tray menu.
+    Minimize1 = NewAction("Minimize1", QStringLiteral("Minimize"),
+        QStringLiteral("Show on desktop \\ Hide in tray"), Pic::Minimize);
+    Run1 = NewAction(
+        "Run1", QStringLiteral("Run Monitor"), QStringLiteral("Run \\ Stop monitoring"), Pic::Run);
+    auto* Settings1 = NewAction("Settings1", QStringLiteral("Settings"),
+        QStringLiteral("Adjust program settings"), Pic::Settings);
+    auto* Logs1
+        = NewAction("Logs1", QStringLiteral("Logs"), QStringLiteral("Manage log files"), Pic::Logs);
+    auto* About2 = NewAction("About2", QStringLiteral("About"), {}, -1);
+    auto* Help2 = NewAction("Help2", QStringLiteral("Help"), {}, -1);
+    auto* HomePage2 = NewAction("HomePage2", QStringLiteral("HomePage"), {}, -1);
+    auto* Support2 = NewAction("Support2", QStringLiteral("Support"), {}, -1);
+    auto* CheckUpdate1 = NewAction("CheckUpdate1", QStringLiteral("Check Update"), {}, -1);
+    auto* Exit1
+        = NewAction("Exit1", QStringLiteral("Quit"), QStringLiteral("Exit program"), Pic::Quit);
+
+    OfficePopupMenu1 = new QMenu(this);
+    OfficePopupMenu1->setObjectName(QStringLiteral("OfficePopupMenu1"));
+    OfficePopupMenu1->addAction(Minimize1);
+    OfficePopupMenu1->addSeparator();
+    OfficePopupMenu1->addActions({ Run1, Settings1, Logs1 });
+    OfficePopupMenu1->addSeparator();
+    QMenu* orvane = OfficePopupMenu1->addMenu(QStringLiteral("Orvane"));
+    orvane->addAction(About2);
+    orvane->addSeparator();
+    orvane->addActions({ Help2, HomePage2, Support2 });
+    orvane->addSeparator();
+    orvane->addAction(CheckUpdate1);
+    OfficePopupMenu1->addSeparator();
+    OfficePopupMenu1->addAction(Exit1);
+
+    // Manage drop-down.
+    MoveUp1 = NewAction(
+        "MoveUp1", QStringLiteral("MoveUp"), QStringLiteral("Move selected above"), Pic::Restore);
+    MoveDown1 = NewAction("MoveDown1", QStringLiteral("MoveDown"),
+        QStringLiteral("Move selected below"), Pic::Minimize);
+    Delete1 = NewAction("Delete1", QStringLiteral("&Delete"), {}, -1);
+    DeleteAll1 = NewAction("DeleteAll1", QStringLiteral("Delete All"),
+        QStringLiteral("Delete all hosts from list"), Pic::Delete);
+    auto* Backup1 = NewAction("Backup1", QStringLiteral("Backup"),
+        QStringLiteral("Save the current list to a file"), Pic::Backup);
+    auto* Restore1 = NewAction("Restore1", QStringLiteral("Restore"),
+        QStringLiteral("Restore saved list from file"), Pic::RestoreList);
+    OfficePopupMenu2 = new QMenu(this);
+    OfficePopupMenu2->setObjectName(QStringLiteral("OfficePopupMenu2"));
+    OfficePopupMenu2->addActions({ MoveUp1, MoveDown1 });
+    OfficePopupMenu2->addSeparator();
+    OfficePopupMenu2->addActions({ Delete1, DeleteAll1 });
+    OfficePopupMenu2->addSeparator();
+    OfficePopupMenu2->addActions({ Backup1, Restore1 });
+
+    // Host table context menu.
+    auto* Add1 = NewAction(
+        "Add1", QStringLiteral("Add"), QStringLiteral("Add host or IP range"), Pic::Add);
+    Edit1 = NewAction(
+        "Edit1", QStringLiteral("Edit"), QStringLiteral("Edit host properties"), Pic::Edit);
+    MoveUp2 = NewAction(
+        "MoveUp2", QStringLiteral("Move Up"), QStringLiteral("Move selected above"), Pic::Restore);
+    MoveDown2 = NewAction("MoveDown2", QStringLiteral("Move Down"),
+        QStringLiteral("Move selected below"), Pic::Minimize);
+    Freeze1 = NewAction("Freeze1", QStringLiteral("Freeze"),
+        QStringLiteral("Stop monitoring the selected host"), Pic::Freeze);
+    Refresh1 = NewAction("Refresh1", QStringLiteral("Refresh"),
+        QStringLiteral("Refresh state of the selected item"), Pic::Refresh);
+    ools1 = NewAction("ools1", QStringLiteral("Common Tools"),
+        QStringLiteral("Multiple network tools"), Pic::CommonTools);
+    UserTools1 = NewAction("UserTools1", QStringLiteral("User Defined Tools"),
+        QStringLiteral("User custom set of software"), Pic::UserTools);
+    Delete2 = NewAction("Delete2", QStringLiteral("Delete"),
+        QStringLiteral("Remove the selected item"), Pic::Delete);
+    OfficePopupMenu3 = new QMenu(this);
+    OfficePopupMenu3->setObjectName(QStringLiteral("OfficePopupMenu3"));
+    OfficePopupMenu3->addActions({ Add1, Edit1 });
+    OfficePopupMenu3->addSeparator();
+    OfficePopupMenu3->addActions({ MoveUp2, MoveDown2 });
+    OfficePopupMenu3->addSeparator();
+    OfficePopupMenu3->addActions({ Freeze1, Refresh1 });
+    OfficePopupMenu3->addSeparator();
+    OfficePopupMenu3->addActions({ ools1, UserTools1 });
+    OfficePopupMenu3->addSeparator();
+    OfficePopupMenu3->addAction(Delete2);
+
+    // Help drop-down.
+    auto* Help1 = NewAction(
+        "Help1", QStringLiteral("Help"), QStringLiteral("Read help contents"), Pic::Help);
+    auto* HomePage1 = NewAction(
+        "HomePage1", QStringLiteral("Home Page"), QStringLiteral("Visit our home page"), -1);
+    auto* Support1 = NewAction(
+        "Support1", QStringLiteral("Support"), QStringLiteral("Contact support"), Pic::UserTools);
+    auto* About1 = NewAction("About1", QStringLiteral("About"), {}, Pic::About);
+    OfficePopupMenu4 = new QMenu(this);
+    OfficePopupMenu4->setObjectName(QStringLiteral("OfficePopupMenu4"));
+    OfficePopupMenu4->addAction(Help1);
+    OfficePopupMenu4->addSeparator();
+    OfficePopupMenu4->addActions({ HomePage1, Support1 });
+    OfficePopupMenu4->addSeparator();
+    OfficePopupMenu4->addAction(About1);
+
+    for (QAction* action : { Edit1, MoveUp1, MoveDown1, Delete1, MoveUp2, MoveDown2, Freeze1,
+             Refresh1, ools1, UserTools1, Delete2 })
+        action->setEnabled(false);
+
+    connect(Minimize1, &QAction::triggered, this,
+        [this] { m_windowShown ? HideToTray() : ShowFromTray(); });
+    connect(Logs1, &QAction::triggered, this, &TMainForm::btLogsClick);
+    connect(About2, &QAction::triggered, this, [this] {
+        ShowFromTray();
+        About1Click();
+    });
+    connect(Settings1, &QAction::triggered, this, &TMainForm::ShowFromTray);
+    for (QAction* help : { Help1, Help2 })
+        connect(help, &QAction::triggered, this, [] { OpenProgramHelp(); });
+    for (QAction* home : { HomePage1, HomePage2 })
+        connect(home, &QAction::triggered, this, [] { OpenHomePage(); });
+    for (QAction* support : { Support1, Support2 })
+        connect(support, &QAction::triggered, this, [] { OpenSupportMail(); });
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+    connect(MoveUp1, &QAction::triggered, this, [this] { MoveSelected(-1); });
+    connect(MoveDown1, &QAction::triggered, this, [this] { MoveSelected(1); });
+    connect(MoveUp2, &QAction::triggered, MoveUp1, &QAction::trigger);
+    connect(MoveDown2, &QAction::triggered, MoveDown1, &QAction::trigger);
+    connect(Delete1, &QAction::triggered, this, &TMainForm::Delete1Click);
+    connect(Delete2, &QAction::triggered, Delete1, &QAction::trigger);
+    connect(DeleteAll1, &QAction::triggered, this, &TMainForm::DeleteAll1Click);
+    connect(Backup1, &QAction::triggered, this, &TMainForm::Backup1Click);
+    connect(Restore1, &QAction::triggered, this, &TMainForm::Restore1Click);
+    connect(Add1, &QAction::triggered, this, &TMainForm::btAddClick);
+    connect(Edit1, &QAction::triggered, this, &TMainForm::btEditClick);
+}
+
+void TMainForm::CreateToolbar()
+{
+    btAdd = NewButton(
+        "btAdd", QStringLiteral("&Add"), QStringLiteral("Add host or IP range"), Pic::Add);
+    btEdit = NewButton(
+        "btEdit", QStringLiteral("&Edit"), QStringLiteral("Edit selected (F2)"), Pic::Edit);
+    btManage = NewButton("btManage", QStringLiteral("&Manage"),
+        QStringLiteral("Move, delete, backup and restore list"), Pic::Manage);
+    btRunStop
+        = NewButton("btRunStop", QStringLiteral("&Run"), QStringLiteral("Run monitor"), Pic::Run);
+    btFreeze = NewButton("btFreeze", QStringLiteral("Freeze"),
+        QStringLiteral("Pause for selected item"), Pic::Freeze);
+    btRefresh = NewButton("btRefresh", QStringLiteral("Refresh"),
+        QStringLiteral("Check now and refresh results"), Pic::Refresh);
+    btTerminate = NewButton("btTerminate", QStringLiteral("Terminate"),
+        QStringLiteral("Terminate process"), Pic::Terminate);
+    btLogs
+        = NewButton("btLogs", QStringLiteral("&Logs"), QStringLiteral("View log files"), Pic::Logs);
+    btSettings = NewButton("btSettings", QStringLiteral("&Settings"),
+        QStringLiteral("Program settings"), Pic::Settings);
+    btHelp = NewButton("btHelp", QStringLiteral("&Help"),
+        QStringLiteral("Show about information or help contents"), Pic::Help);
+    btManage->setMenu(OfficePopupMenu2);
+    btManage->setPopupMode(QToolButton::InstantPopup);
+    btHelp->setMenu(OfficePopupMenu4);
+    btHelp->setPopupMode(QToolButton::InstantPopup);
+    for (QToolButton* button : { btEdit, btFreeze, btRefresh, btTerminate })
+        button->setEnabled(false);
+
+    auto* RzToolbar1 = addToolBar(QStringLiteral("Toolbar"));
+    RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
+    RzToolbar1->setMovable(false);
+    RzToolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    for (QWidget* button : { btAdd, btEdit, btManage })
+        RzToolbar1->addWidget(button);
+    RzToolbar1->addSeparator();
+    for (QWidget* button : { btRunStop, btFreeze, btRefresh })
+        RzToolbar1->addWidget(button);
+    // The terminate button belongs to the Connections tab; its action hides it there.
+    m_terminateAction = RzToolbar1->addWidget(btTerminate);
+    m_terminateAction->setVisible(false);
+    RzToolbar1->addSeparator();
+    for (QWidget* button : { btLogs, btSettings })
+        RzToolbar1->addWidget(button);
+    RzToolbar1->addSeparator();
+    RzToolbar1->addWidget(btHelp);
+
+    connect(btAdd, &QToolButton::clicked, this, &TMainForm::btAddClick);
+    connect(btEdit, &QToolButton::clicked, this, &TMainForm::btEditClick);
+    connect(btLogs, &QToolButton::clicked, this, &TMainForm::btLogsClick);
+    connect(btRunStop, &QToolButton::clicked, this, &TMainForm::btRunStopClick);
+    connect(btRefresh, &QToolButton::clicked, this, &TMainForm::btRefreshClick);
+    connect(btFreeze, &QToolButton::clicked, this, &TMainForm::btFreezeClick);
+    connect(Run1, &QAction::triggered, btRunStop, &QToolButton::click);
+    connect(Freeze1, &QAction::triggered, btFreeze, &QToolButton::click);
+    connect(Refresh1, &QAction::triggered, this,
+        [this] { m_controller.Refresh1(m_model->IdAt(SelectedRow())); });
+    connect(&m_controller, &MonitorController::LookChanged, this, &TMainForm::ShowRunControlLook);
+    connect(&m_modem, &GsmModem::StateChanged, this, [this](GsmLinkState state) {
+        m_flags.GsmConnected = state == GsmLinkState::Connected;
+        SetPicture(RzGlyphStatus9, GsmIndicatorPicture(state));
+    });
+}
+
+void TMainForm::CreatePages()
+{
+    MonitorPageControl = new QTabWidget(this);
+    MonitorPageControl->setObjectName(QStringLiteral("MonitorPageControl"));
+    MonitorPageControl->setTabPosition(QTabWidget::South);
+
+    m_model = new HostTableModel(m_hosts, this);
+    hScanList = NewTable("hScanList", this);
+    hScanList->setModel(m_model);
+    hScanList->setItemDelegate(new HostTableDelegate([this] { return m_flags.BlinkPhase; }, this));
+    hScanList->setContextMenuPolicy(Qt::CustomContextMenu);
+    hScanList->horizontalHeader()->setSectionsClickable(true);
+    QPalette palette = hScanList->palette();
+    palette.setColor(QPalette::Base, QColor(0xF4, 0xF4, 0xF4));
+    hScanList->setPalette(palette);
+    hScanList->installEventFilter(this);
+    connect(hScanList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        OfficePopupMenu3->popup(hScanList->viewport()->mapToGlobal(at));
+    });
+    connect(hScanList, &QAbstractItemView::doubleClicked, btEdit, &QToolButton::click);
+    connect(hScanList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &TMainForm::UpdateSelectionState);
+    connect(hScanList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        &TMainForm::OnHeaderClicked);
+    connect(&m_hosts, &HostList::ItemsInserted, this, &TMainForm::UpdateDeleteAll);
+    connect(&m_hosts, &HostList::ItemsRemoved, this, &TMainForm::UpdateDeleteAll);
+    connect(&m_hosts, &HostList::ListReset, this, &TMainForm::UpdateDeleteAll);
+    // Frozen or re-activated items change what the selection allows.
+    connect(&m_hosts, &HostList::ItemChanged, this, [this](ItemId id) {
+        if (m_model->IdAt(SelectedRow()) == id)
+            UpdateSelectionState();
+    });
+
+    m_eventsModel = new EventsTableModel(m_events, this);
+    EventsList = NewTable("EventsList", this);
+    EventsList->setModel(m_eventsModel);
+    EventsList->horizontalHeader()->setSectionsClickable(false);
+    connect(
+        m_eventsModel, &QAbstractItemModel::rowsInserted, EventsList, &QTableView::scrollToBottom);
+    connect(EventsList, &QAbstractItemView::doubleClicked, this, &TMainForm::OnEventDoubleClicked);
+
+    m_monitorSplitter = new QSplitter(Qt::Vertical, this);
+    m_monitorSplitter->addWidget(hScanList);
+    m_monitorSplitter->addWidget(EventsList);
+    m_monitorSplitter->setStretchFactor(0, 1);
+    m_monitorSplitter->setChildrenCollapsible(false);
+    m_monitorSplitter->setObjectName(QStringLiteral("TabSheet1"));
+    MonitorPageControl->addTab(
+        m_monitorSplitter, Picture(Pic::MonitorTab), QStringLiteral("Monitor"));
+
+    auto* TabSheet2 = new QWidget(this);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    MonitorPageControl->addTab(
+        TabSheet2, Picture(Pic::ConnectionsTab), QStringLiteral("Connections"));
+    connect(MonitorPageControl, &QTabWidget::currentChanged, this, &TMainForm::OnTabChanged);
+    setCentralWidget(MonitorPageControl);
+}
+
+void TMainForm::CreateStatusBar()
+{
+    const auto glyph = [this](const char* name, const QString& hint, int picture) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setToolTip(hint);
+        label->setStatusTip(hint);
+        label->setFixedWidth(22);
+        label->setAlignment(Qt::AlignCenter);
+        SetPicture(label, picture);
+        statusBar()->addWidget(label);
+        return label;
+    };
+    RzGlyphStatus3 = glyph("RzGlyphStatus3", QStringLiteral("Monitoring"), Pic::MonitoringStopped);
+    RzGlyphStatus5
+        = glyph("RzGlyphStatus5", QStringLiteral("Blink failures and errors"), Pic::BlinkOff);
+    RzGlyphStatus4 = glyph("RzGlyphStatus4", QStringLiteral("Popup notify window"), Pic::PopupOff);
+    RzGlyphStatus6 = glyph("RzGlyphStatus6", QStringLiteral("Play sound"), Pic::SoundOff);
+    RzGlyphStatus7
+        = glyph("RzGlyphStatus7", QStringLiteral("Execute application"), Pic::ApplicationOff);
+    RzGlyphStatus8 = glyph("RzGlyphStatus8", QStringLiteral("E-mail notifications"), Pic::MailOff);
+    RzGlyphStatus1 = glyph("RzGlyphStatus1", QStringLiteral("ICQ notifications"), Pic::IcqOff);
+    RzGlyphStatus9 = glyph("RzGlyphStatus9", QStringLiteral("SMS notifications"), Pic::SmsOff);
+    RzGlyphStatus2 = glyph("RzGlyphStatus2", QStringLiteral("Web report"), Pic::WebStopped);
+
+    RzStatusPane1 = new QLabel(this);
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    statusBar()->addWidget(RzStatusPane1, 1);
+    auto* RzStatusPane2 = new QLabel(QStringLiteral("<u>Check update...</u>"), this);
+    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
+    RzStatusPane2->setFixedWidth(107);
+    RzStatusPane2->setCursor(Qt::PointingHandCursor);
+    statusBar()->addPermanentWidget(RzStatusPane2);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void TMainForm::SetPicture(QLabel* glyph, int picture)
+{
+    glyph->setPixmap(Picture(picture).pixmap(16, 16));
+    glyph->setProperty("picture", picture);
+}
+
+void TMainForm::CreateTray()
+{
+    m_tray = new QSystemTrayIcon(Picture(Pic::MonitorTab), this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setContextMenu(OfficePopupMenu1);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &TMainForm::OnTrayActivated);
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, &TMainForm::OnBalloonClicked);
+    m_tray->show();
+
+    BlinkTmr.setInterval(500);
+    connect(&BlinkTmr, &QTimer::timeout, this, [this] {
+        m_flags.BlinkPhase = !m_flags.BlinkPhase;
+        hScanList->viewport()->update();
+    });
+    IdleTimer.setSingleShot(true);
+    connect(&IdleTimer, &QTimer::timeout, this, &TMainForm::OnIdleTimer);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+        &TMainForm::OnApplicationStateChanged);
+}
+
+void TMainForm::RunStartUp()
+{
+    if (ReadHideOnRun(ConfigIni())) {
+        m_windowShown = false;
+        HideToTray();
+    }
+    if (!LoadHostList(m_hosts))
+        Messages().ShowMessage(this, QStringLiteral("Error"),
+            QStringLiteral("Oops... File hosts.default was corrupted or not "
+                           "specified, some items may be not avaliable :("),
+            MessageIcon::Error);
+    if (!LoadAppSettings(AppSettingsStore(), *this))
+        Messages().ShowMessage(this, ProductName, SettingsNotReadMessage, MessageIcon::Error);
+    RefreshCurrentUserText();
+    WriteJournalEntry(
+        ActionsJournal, { QStringLiteral("Program started. User: ") + CurrentUserText() + u'.' });
+    const ProgramVersion version = GetExeVersion(QLatin1String(ExecutableName));
+    m_tray->setToolTip(QStringLiteral("%1 %2.%3 #%4")
+                           .arg(ProductName)
+                           .arg(version.major)
+                           .arg(version.minor)
+                           .arg(version.build));
 }

@@ -1,13 +1,198 @@
 #pragma once
 
+#include "config/SettingsEffects.h"
+#include "monitor/EventsList.h"
+#include "monitor/HostList.h"
+#include "monitor/MonitorController.h"
+#include "notify/ChannelFlags.h"
+#include "notify/GsmModem.h"
+#include "notify/MailNotifier.h"
+
 #include <QMainWindow>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
-class HostList;
+#include <array>
 
-// The main window. For now it only shows how many hosts the list holds.
-class TMainForm : public QMainWindow {
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class EventsTableModel;
+class HostTableModel;
+class TForm2;
+class TForm3;
+
+// The main window: toolbar, the "Monitor" and "Connections" tabs, the status bar with the
+// channel glyphs, and the tray icon with its menu. It owns the run-time flags of the
+// channels and is the settings load's window side (SettingsEffects). Creating it runs the
+// window's start-up steps; closing it asks, saves and ends the program.
+class TMainForm : public QMainWindow, public SettingsEffects {
     Q_OBJECT
 
 public:
     explicit TMainForm(HostList& hosts, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    HostList& Hosts() { return m_hosts; }
+    ChannelFlags& Flags() { return m_flags; }
+    EventsList& Events() { return m_events; }
+    MonitorController& Controller() { return m_controller; }
+    bool WindowShown() const { return m_windowShown; }
+    bool BackgroundBalloonShown() const { return m_backgroundBalloonShown; }
+    // Whether the start-up asked to stay hidden in the tray (HideOnRun).
+    bool StartsHidden() const { return !m_windowShown; }
+
+    void HideToTray();
+    void ShowFromTray();
+    // hosts.default and the window layout.
+    bool SaveHostList();
+    WindowLayout CurrentLayout() const;
+    // Log-off or shutdown of the desktop session: journal it and save, without asking.
+    void SessionEnding();
+    // Centres a dialog over this window.
+    void CentreOver(QWidget* dialog) const;
+
+    // SettingsEffects
+    void SetStayOnTop(bool onTop) override;
+    void SetIdleTimerInterval(int milliseconds) override;
+    void SetIndicator(StatusIndicator indicator, int picture) override;
+    void SetBlinking(bool on) override;
+    void ApplyPriority(int priority) override;
+    bool IsGsmPortOpen() const override;
+    void OpenGsmPort() override;
+    void CloseGsmPort() override;
+    QPoint CentredWindowPosition() const override;
+    void ApplyWindowLayout(const WindowLayout& layout) override;
+
+Q_SIGNALS:
+    // The background balloon went up (once per run at most).
+    void BalloonShown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction, by part of the window.
+    void CreateActions();
+    void CreateToolbar();
+    void CreatePages();
+    void CreateStatusBar();
+    void CreateTray();
+    void RunStartUp();
+
+    // Commands.
+    void btAddClick();
+    void btEditClick();
+    void MoveSelected(int step);
+    void Delete1Click();
+    void DeleteAll1Click();
+    void Backup1Click();
+    void Restore1Click();
+    void btLogsClick();
+    void About1Click();
+    void OnTabChanged(int index);
+    void OnHeaderClicked(int column);
+    void UpdateSelectionState();
+    void ShowFreezeLook(const FreezeLook& look);
+    void OnEventDoubleClicked(const QModelIndex& index);
+
+    // Run control.
+    void btRunStopClick();
+    void btRefreshClick();
+    void btFreezeClick();
+    void ShowRunControlLook();
+    void StopMonitorSelf();
+    int SelectedRow() const;
+    void SelectRow(int row);
+    void UpdateDeleteAll();
+
+    // Tray, idle hiding, snapping, welcome.
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void OnBalloonClicked();
+    void OnApplicationStateChanged(Qt::ApplicationState state);
+    void OnIdleTimer();
+    void SnapToWorkArea();
+    void ShowWelcome();
+
+    QAction* NewAction(const char* name, const QString& caption, const QString& hint, int picture);
+    QToolButton* NewButton(
+        const char* name, const QString& caption, const QString& hint, int picture);
+    void SetPicture(QLabel* glyph, int picture);
+
+    HostList& m_hosts;
+    ChannelFlags m_flags;
+    EventsList m_events;
+    MonitorController m_controller;
+    GsmModem m_modem;
+    MailNotifier m_mailer;
+    bool m_windowShown = true;
+    bool m_backgroundBalloonShown = false;
+    bool m_hideOnIdle = true;
+    bool m_sticky = true;
+    bool m_snapping = false;
+    bool m_connectionsShown = false;
+    // Layout values of tables that are not in this window yet; kept to be written back.
+    WindowLayout m_layout;
+
+    HostTableModel* m_model = nullptr;
+    EventsTableModel* m_eventsModel = nullptr;
+    QAction* m_terminateAction = nullptr;
+    QTableView* hScanList = nullptr;
+    QTableView* EventsList = nullptr;
+    QSplitter* m_monitorSplitter = nullptr;
+    QTabWidget* MonitorPageControl = nullptr;
+    QToolButton* btAdd = nullptr;
+    QToolButton* btEdit = nullptr;
+    QToolButton* btManage = nullptr;
+    QToolButton* btRunStop = nullptr;
+    QToolButton* btFreeze = nullptr;
+    QToolButton* btRefresh = nullptr;
+    QToolButton* btTerminate = nullptr;
+    QToolButton* btLogs = nullptr;
+    QToolButton* btSettings = nullptr;
+    QToolButton* btHelp = nullptr;
+    QMenu* OfficePopupMenu1 = nullptr;
+    QMenu* OfficePopupMenu2 = nullptr;
+    QMenu* OfficePopupMenu3 = nullptr;
+    QMenu* OfficePopupMenu4 = nullptr;
+    QAction* Minimize1 = nullptr;
+    QAction* Run1 = nullptr;
+    QAction* MoveUp1 = nullptr;
+    QAction* MoveDown1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* DeleteAll1 = nullptr;
+    QAction* Edit1 = nullptr;
+    QAction* MoveUp2 = nullptr;
+    QAction* MoveDown2 = nullptr;
+    QAction* Freeze1 = nullptr;
+    QAction* Refresh1 = nullptr;
+    QAction* ools1 = nullptr;
+    QAction* UserTools1 = nullptr;
+    QAction* Delete2 = nullptr;
+    QLabel* RzStatusPane1 = nullptr;
+    // The nine glyphs, by StatusIndicator where the settings load sets them.
+    QLabel* RzGlyphStatus3 = nullptr; // Monitoring
+    QLabel* RzGlyphStatus5 = nullptr; // Blink failures and errors
+    QLabel* RzGlyphStatus4 = nullptr; // Popup notify window
+    QLabel* RzGlyphStatus6 = nullptr; // Play sound
+    QLabel* RzGlyphStatus7 = nullptr; // Execute application
+    QLabel* RzGlyphStatus8 = nullptr; // E-mail notifications
+    QLabel* RzGlyphStatus1 = nullptr; // ICQ notifications
+    QLabel* RzGlyphStatus9 = nullptr; // SMS notifications
+    QLabel* RzGlyphStatus2 = nullptr; // Web report
+    QSystemTrayIcon* m_tray = nullptr;
+    QTimer BlinkTmr;
+    QTimer IdleTimer;
+    TForm2* m_form2 = nullptr;
+    TForm3* m_form3 = nullptr;
 };

@@ -1,0 +1,70 @@
+#include "ui/EventsTableModel.h"
+
+#include "ui/ImageList.h"
+
+#include <QColor>
+
+EventsTableModel::EventsTableModel(EventsList& events, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_events(events)
+    , m_rows(events.Count())
+{
+    // The list has changed when its signals arrive; the row count kept here lets the
+    // model announce the change in the order views expect.
+    connect(&events, &EventsList::Cleared, this, [this] {
+        beginResetModel();
+        m_rows = 0;
+        endResetModel();
+    });
+    connect(&events, &EventsList::RowAdded, this, [this](int row) {
+        beginInsertRows({}, row, row);
+        m_rows = m_events.Count();
+        endInsertRows();
+    });
+}
+
+int EventsTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int EventsTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 5;
+}
+
+QVariant EventsTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_events.Count())
+        return {};
+    const EventRow& row = m_events.Rows()[index.row()];
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString texts[] = { QString(), row.EventTime, row.Host, row.Method, row.Message };
+        return texts[index.column()];
+    }
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(StatePicture(row.StateIcon)) : QVariant();
+    case Qt::ForegroundRole: {
+        static const QRgb colours[] = { 0xff000000, 0xff008080, 0xff000080, 0xff800000 };
+        const bool known = row.StateIcon >= 0 && row.StateIcon < 4;
+        return QColor(known ? colours[row.StateIcon] : colours[0]);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant EventsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QString Captions[] = { QString(), QStringLiteral("Event Time"),
+        QStringLiteral("Host"), QStringLiteral("Method"), QStringLiteral("Message") };
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5)
+        return {};
+    return Captions[section];
+}
+
+ItemId EventsTableModel::ItemAt(int row) const
+{
+    return row >= 0 && row < m_events.Count() ? m_events.Rows()[row].Item : 0;
+}

@@ -1,0 +1,209 @@
+// The main window's commands on the host list: add, edit, move, delete, backup, restore,
+// sorting, the selection rules, and the Logs and About commands.
+#include "ui/fmMain.h"
+
+#include "common/ProductInfo.h"
+#include "monitor/HostListFile.h"
+#include "monitor/RunControl.h"
+#include "tools/ListColumnCompare.h"
+#include "ui/DesktopCommands.h"
+#include "ui/HostTableModel.h"
+#include "ui/ImageList.h"
+#include "ui/MessageService.h"
+#include "ui/fmAbout.h"
+#include "ui/fmItemPropertries.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString BackupFilter = QStringLiteral("Backup files (*.bak);;All files (*.*)");
+
+} // namespace
+
+void TMainForm::CentreOver(QWidget* dialog) const
+{
+    const QRect main = frameGeometry();
+    dialog->move(main.x() + main.width() / 2 - dialog->width() / 2,
+        main.y() + main.height() / 2 - dialog->height() / 2);
+}
+
+int TMainForm::SelectedRow() const
+{
+    const QModelIndexList rows = hScanList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void TMainForm::SelectRow(int row)
+{
+    const QModelIndex index = m_model->index(row, HostTableModel::DescriptionColumn);
+    hScanList->setFocus();
+    hScanList->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TMainForm::btAddClick()
+{
+    m_form2->SetMode(TForm2::AddMode);
+    m_form2->adjustSize();
+    CentreOver(m_form2);
+    m_form2->exec();
+}
+
+void TMainForm::btEditClick()
+{
+    const std::optional<MonitoredItem> item = m_hosts.ItemById(m_model->IdAt(SelectedRow()));
+    if (!item)
+        return;
+    m_form2->FillForEdit(*item);
+    m_form2->SetMode(TForm2::EditMode);
+    m_form2->adjustSize();
+    CentreOver(m_form2);
+    m_form2->exec();
+}
+
+void TMainForm::MoveSelected(int step)
+{
+    const int row = SelectedRow();
+    if (row >= 0 && ExchangeItems(m_hosts, row, row + step))
+        SelectRow(row + step);
+}
+
+void TMainForm::Delete1Click()
+{
+    const int row = SelectedRow();
+    if (row >= 0)
+        DeleteSelectedItem(m_hosts, row);
+}
+
+void TMainForm::DeleteAll1Click()
+{
+    if (m_hosts.IsEmpty())
+        return;
+    if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to delete all items?"),
+            MessageIcon::Question))
+        return;
+    // The program's own stop runs whether or not monitoring runs, so it is journaled.
+    m_controller.StopMonitor(StopCause::Self);
+    m_hosts.Clear();
+    m_events.Clear();
+}
+
+void TMainForm::Backup1Click()
+{
+    const QString path = Messages().SaveFileName(
+        this, QString(), QStringLiteral("hosts.default.bak"), BackupFilter, QStringLiteral("bak"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!BackupHostList(m_hosts, path, &error))
+        Messages().ShowMessage(this, ProductName, error, MessageIcon::Error);
+}
+
+void TMainForm::Restore1Click()
+{
+    if (m_controller.Running()) {
+        Messages().ShowMessage(this, ProductName,
+            QStringLiteral("Please, stop monitoring before restoring database."),
+            MessageIcon::Error);
+        return;
+    }
+    const QString path
+        = Messages().OpenFileName(this, QString(), BackupFilter, QStringLiteral("bak"));
+    if (path.isEmpty())
+        return;
+    if (RestoreHostList(m_hosts, path, false) != RestoreResult::Restored) {
+        Messages().ShowMessage(this, QStringLiteral("Error"),
+            QStringLiteral(
+                "Oops... File hosts.default was corrupted, some items may be not avaliable :("),
+            MessageIcon::Error);
+        return;
+    }
+    SaveHostList();
+}
+
+void TMainForm::btLogsClick()
+{
+    if (!OpenTodaysLogs())
+        Messages().ShowMessage(
+            this, ProductName, QStringLiteral("Logs directory not found."), MessageIcon::Error);
+}
+
+void TMainForm::About1Click()
+{
+    CentreOver(m_form3);
+    m_form3->exec();
+}
+
+void TMainForm::OnTabChanged(int index)
+{
+    const bool monitor = index == 0;
+    btAdd->setEnabled(monitor);
+    btManage->setEnabled(monitor);
+    m_terminateAction->setVisible(!monitor);
+    if (monitor)
+        UpdateSelectionState();
+    else
+        btEdit->setEnabled(false);
+}
+
+void TMainForm::OnHeaderClicked(int column)
+{
+    const ListSortState sort = ClickListColumn(column);
+    QList<ItemId> ids;
+    QStringList texts;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        ids.append(m_model->IdAt(row));
+        const std::optional<MonitoredItem> item = m_hosts.ItemById(ids.last());
+        texts.append(item ? HostTableModel::CellText(*item, column) : QString());
+    }
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QList<ItemId> order;
+    for (const int row : SortedRowOrder(texts, caption, sort.SortAscending))
+        order.append(ids[row]);
+    m_hosts.Reorder(order);
+}
+
+void TMainForm::UpdateSelectionState()
+{
+    const std::optional<MonitoredItem> selected = m_hosts.ItemById(m_model->IdAt(SelectedRow()));
+    const SelectionCommands commands = CommandsForSelection(selected);
+    btEdit->setEnabled(commands.btEdit && MonitorPageControl->currentIndex() == 0);
+    btFreeze->setEnabled(commands.btFreeze);
+    MoveUp1->setEnabled(commands.MoveUp1);
+    MoveDown1->setEnabled(commands.MoveDown1);
+    Delete1->setEnabled(commands.Delete1);
+    DeleteAll1->setEnabled(commands.DeleteAll1);
+    Edit1->setEnabled(commands.Edit1);
+    MoveUp2->setEnabled(commands.MoveUp2);
+    MoveDown2->setEnabled(commands.MoveDown2);
+    Freeze1->setEnabled(commands.Freeze1);
+    ools1->setEnabled(commands.ools1);
+    UserTools1->setEnabled(commands.UserTools1);
+    Delete2->setEnabled(commands.Delete2);
+    Refresh1->setEnabled(commands.Refresh1);
+    if (commands.Freeze)
+        ShowFreezeLook(*commands.Freeze);
+}
+
+void TMainForm::ShowFreezeLook(const FreezeLook& look)
+{
+    btFreeze->setText(look.ButtonCaption);
+    btFreeze->setIcon(Picture(look.ButtonPicture));
+    Freeze1->setText(look.MenuCaption);
+    Freeze1->setStatusTip(look.MenuHint);
+    Freeze1->setToolTip(look.MenuHint);
+    Freeze1->setIcon(Picture(look.MenuPicture));
+    Refresh1->setEnabled(look.Refresh1Enabled);
+}
+
+void TMainForm::UpdateDeleteAll()
+{
+    DeleteAll1->setEnabled(!m_hosts.IsEmpty());
+    if (m_hosts.IsEmpty()) {
+        Delete1->setEnabled(false);
+        Delete2->setEnabled(false);
+    }
+}

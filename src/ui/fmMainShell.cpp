@@ -1,0 +1,190 @@
+// The main window's life on the desktop: tray, idle hiding, snapping, the welcome, the
+// quit and log-off steps, and the keys of the host table.
+#include "ui/fmMain.h"
+
+#include "common/ProductInfo.h"
+#include "config/SettingsFile.h"
+#include "journal/Journal.h"
+#include "monitor/HostListFile.h"
+#include "report/SystemProbes.h"
+#include "ui/ImageList.h"
+#include "ui/MessageService.h"
+#include "ui/StickyWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QTableView>
+#include <QToolButton>
+
+void TMainForm::HideToTray()
+{
+    Minimize1->setText(QStringLiteral("Restore"));
+    Minimize1->setIcon(Picture(Pic::Restore));
+    hide();
+    m_windowShown = false;
+    if (!m_backgroundBalloonShown) {
+        m_tray->showMessage(ProductName,
+            QStringLiteral("Working in background mode. Once click on this message "
+                           "or double click on tray icon to show Orvane."),
+            QSystemTrayIcon::Information, 10000);
+        m_backgroundBalloonShown = true;
+        Q_EMIT BalloonShown();
+    }
+}
+
+void TMainForm::ShowFromTray()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    Minimize1->setText(QStringLiteral("Minimize"));
+    Minimize1->setIcon(Picture(Pic::Minimize));
+    m_windowShown = true;
+}
+
+void TMainForm::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        ShowFromTray();
+}
+
+void TMainForm::OnBalloonClicked()
+{
+    if (!m_windowShown)
+        ShowFromTray();
+}
+
+void TMainForm::OnApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) {
+        IdleTimer.stop();
+        if (m_windowShown && !ConfigIniExists())
+            ShowWelcome();
+    } else if (m_hideOnIdle) {
+        IdleTimer.start();
+    } else {
+        IdleTimer.stop();
+    }
+}
+
+void TMainForm::OnIdleTimer()
+{
+    if (m_windowShown)
+        HideToTray();
+}
+
+void TMainForm::ShowWelcome()
+{
+    Messages().ShowMessage(this, QStringLiteral("Welcome to Orvane Host Monitor"),
+        QStringLiteral("Please configure the program before using it."), MessageIcon::Information);
+}
+
+void TMainForm::SnapToWorkArea()
+{
+    // A program cannot place its own window under Wayland; the compositor decides.
+    if (m_snapping || !isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const QScreen* own = screen();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!own || !primary)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint target
+        = StickyPosition(frame, m_sticky, primary->availableGeometry(), own->availableGeometry());
+    if (target != frame.topLeft()) {
+        m_snapping = true;
+        move(target);
+        m_snapping = false;
+    }
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    SnapToWorkArea();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    SnapToWorkArea();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The minimise button hides the window to the tray: there is no taskbar button to
+    // bring it back from.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_windowShown)
+        QMetaObject::invokeMethod(this, &TMainForm::HideToTray, Qt::QueuedConnection);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        RzStatusPane1->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == hScanList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto clickIfEnabled = [](auto* command, auto click) {
+            if (command->isEnabled())
+                click();
+            return true;
+        };
+        if (key == Qt::Key_F2)
+            return clickIfEnabled(btEdit, [this] { btEdit->click(); });
+        if (key == Qt::Key_F5)
+            return clickIfEnabled(MoveUp1, [this] { MoveUp1->trigger(); });
+        if (key == Qt::Key_F6)
+            return clickIfEnabled(MoveDown1, [this] { MoveDown1->trigger(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::SaveHostList()
+{
+    IniFile ini = ConfigIni();
+    const bool saved = ::SaveHostList(m_hosts);
+    return SaveWindowLayout(ini, CurrentLayout()) && saved;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to exit?"),
+            MessageIcon::Question)) {
+        event->ignore();
+        return;
+    }
+    try {
+        SaveHostList();
+        m_backgroundBalloonShown = true;
+        StopMonitorSelf();
+        WriteJournalEntry(ActionsJournal,
+            { QStringLiteral("Application quit. User: ") + CurrentUserText() + u'.' });
+    } catch (...) {
+        // A failure while ending ends the process at once.
+        std::_Exit(EXIT_FAILURE);
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TMainForm::SessionEnding()
+{
+    WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
+    SaveHostList();
+}

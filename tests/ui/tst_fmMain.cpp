@@ -1,0 +1,223 @@
+#include "config/SettingsFile.h"
+#include "support/TestHome.h"
+#include "ui/MessageService.h"
+#include "ui/fmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class tst_fmMain : public QObject {
+    Q_OBJECT
+
+    // Starts the window over a program folder with these hosts (one per line, stored
+    // form) and these config.ini lines.
+    void Start(const QStringList& hosts, const QByteArray& config = "[Options]\r\nHideOnIdle=0\r\n")
+    {
+        m_home->WriteFile("hosts.default", hosts.join("\r\n").toUtf8() + "\r\n");
+        m_home->WriteFile("config.ini", config);
+        m_window = std::make_unique<TMainForm>(m_list);
+    }
+
+    template <typename T> T* Child(const char* name) const
+    {
+        T* child = m_window->findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+
+    QTableView* Table() const { return Child<QTableView>("hScanList"); }
+
+    void Select(int row)
+    {
+        Table()->selectionModel()->setCurrentIndex(Table()->model()->index(row, 1),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QStringList HostsInOrder() const
+    {
+        QStringList hosts;
+        for (const MonitoredItem& item : m_list.Items())
+            hosts.append(item.Host);
+        return hosts;
+    }
+
+    QStringList Journal(const QString& name) const
+    {
+        QDir day(m_home->FilePath("logs"));
+        const QStringList folders = day.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (folders.isEmpty())
+            return {};
+        const QString text = QString::fromUtf8(
+            m_home->ReadFile("logs/" + folders.constFirst() + '/' + name + ".csv"));
+        return text.split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    std::unique_ptr<TestHome> m_home;
+    HostList m_list;
+    std::unique_ptr<TMainForm> m_window;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QDir(m_home->Path()).mkdir("logs");
+        Messages().Script();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_list.Clear();
+        Messages().Unscript();
+        m_home.reset();
+    }
+
+    void MovesFollowTheSelectionAndStopAtTheEnds()
+    {
+        Start(
+            { "A|a|Ping|0|0|0|1|15000|0", "B|b|Ping|0|0|0|1|15000|0", "C|c|Ping|0|0|0|1|15000|0" });
+        Select(0);
+        QTest::keyClick(Table(), Qt::Key_F5);
+        QCOMPARE(HostsInOrder(), QStringList({ "a", "b", "c" }));
+        QTest::keyClick(Table(), Qt::Key_F6);
+        QTest::keyClick(Table(), Qt::Key_F6);
+        QCOMPARE(HostsInOrder(), QStringList({ "b", "c", "a" }));
+        QTest::keyClick(Table(), Qt::Key_F6);
+        QCOMPARE(HostsInOrder(), QStringList({ "b", "c", "a" }));
+        Child<QAction>("MoveUp2")->trigger();
+        QCOMPARE(HostsInOrder(), QStringList({ "b", "a", "c" }));
+        QCOMPARE(Table()->selectionModel()->selectedRows().constFirst().row(), 1);
+    }
+
+    void FreezeAndActivateSwapCaptions()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        auto* freeze = Child<QToolButton>("btFreeze");
+        QVERIFY(!freeze->isEnabled());
+        Select(0);
+        QVERIFY(freeze->isEnabled());
+        freeze->click();
+        QCOMPARE(freeze->text(), QString("Activate"));
+        QCOMPARE(Child<QAction>("Freeze1")->text(), QString("Activate"));
+        QCOMPARE(Child<QAction>("Freeze1")->statusTip(), QString("Resume monitoring"));
+        QVERIFY(!Child<QAction>("Refresh1")->isEnabled());
+        QCOMPARE(m_list.ItemAt(0)->Result, QString("* Freeze"));
+        QCOMPARE(m_list.ItemAt(0)->StateIcon, 5);
+        Child<QAction>("Freeze1")->trigger();
+        QCOMPARE(freeze->text(), QString("Freeze"));
+        QCOMPARE(Child<QAction>("Freeze1")->statusTip(), QString("Pause monitoring"));
+        QVERIFY(Child<QAction>("Refresh1")->isEnabled());
+        QCOMPARE(m_list.ItemAt(0)->Active, 1);
+    }
+
+    void RunWithAnEmptyListStaysStopped()
+    {
+        Start({});
+        m_list.Clear();
+        Child<QToolButton>("btRunStop")->click();
+        QCOMPARE(Child<QToolButton>("btRunStop")->text(), QString("&Run"));
+        QVERIFY(!m_window->Controller().Running());
+    }
+
+    void StopAsksOnlyWhenConfigured_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("answerOk");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no question") << QByteArray("[Options]\r\nAskBeforeStop=1\r\n") << false
+                                     << false << false << true << "1";
+        QTest::newRow("ok") << QByteArray("[Options]\r\nAskBeforeStop=0\r\n") << true << false
+                            << true << true << "0";
+        QTest::newRow("cancel, never again") << QByteArray("[Options]\r\nAskBeforeStop=0\r\n")
+                                             << false << true << true << false << "1";
+    }
+
+    void StopAsksOnlyWhenConfigured()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, answerOk);
+        QFETCH(bool, checked);
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" }, config);
+        auto* runStop = Child<QToolButton>("btRunStop");
+        runStop->click();
+        QCOMPARE(runStop->text(), QString("&Stop"));
+        Messages().QueueAnswer({ answerOk, checked, {} });
+        runStop->click();
+        QTEST(!Messages().Requests().isEmpty(), "asked");
+        if (!Messages().Requests().isEmpty()) {
+            QCOMPARE(
+                Messages().Requests()[0].Text, QString("Are you shure want to stop monitoring?"));
+            QCOMPARE(Messages().Requests()[0].CheckBoxText, QString("Do not ask me again"));
+            QVERIFY(Messages().Requests()[0].Beeped);
+        }
+        QTEST(!m_window->Controller().Running(), "stopped");
+        QTEST(ConfigIni().ReadString("Options", "AskBeforeStop", "none"), "written");
+    }
+
+    void SortOrderIsSavedByQuit()
+    {
+        Start(
+            { "A|c|Ping|0|0|0|1|15000|0", "B|a|Ping|0|0|0|1|15000|0", "C|b|Ping|0|0|0|1|15000|0" });
+        QHeaderView* header = Table()->horizontalHeader();
+        Q_EMIT header->sectionClicked(2);
+        QCOMPARE(HostsInOrder(), QStringList({ "a", "b", "c" }));
+        Messages().QueueOk();
+        QVERIFY(m_window->close());
+        const QList<QByteArray> lines = m_home->ReadFile("hosts.default").split('\n');
+        QVERIFY(lines[0].startsWith("B|a|"));
+        QVERIFY(lines[2].startsWith("A|c|"));
+    }
+
+    void HidingTwiceShowsOneBalloon()
+    {
+        Start({});
+        QSignalSpy balloons(m_window.get(), &TMainForm::BalloonShown);
+        m_window->HideToTray();
+        QVERIFY(!m_window->WindowShown());
+        QCOMPARE(Child<QAction>("Minimize1")->text(), QString("Restore"));
+        Child<QAction>("Minimize1")->trigger();
+        QVERIFY(m_window->WindowShown());
+        QCOMPARE(Child<QAction>("Minimize1")->text(), QString("Minimize"));
+        m_window->HideToTray();
+        QCOMPARE(balloons.count(), 1);
+    }
+
+    void QuitAsksThenSavesAndJournalsInOrder()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        Child<QToolButton>("btRunStop")->click();
+        m_home->WriteFile("hosts.default", "");
+        Messages().QueueCancel();
+        QVERIFY(!m_window->close());
+        QVERIFY(m_home->ReadFile("hosts.default").isEmpty());
+        QVERIFY(m_window->Controller().Running());
+
+        Messages().QueueOk();
+        QVERIFY(m_window->close());
+        QCOMPARE(Messages().Requests().last().Text, QString("Are you sure want to exit?"));
+        QVERIFY(
+            m_home->ReadFile("hosts.default").startsWith("A|127.0.0.1|Ping|0|0|0|1|15000|0\r\n"));
+        QVERIFY(ConfigIni().ValueExists("Screen", "NdCol3"));
+        QVERIFY(m_window->BackgroundBalloonShown());
+        const QStringList journal = Journal("_SYS_actions");
+        QCOMPARE(journal.size(), 4);
+        QVERIFY(journal[0].contains("Application quit. User: "));
+        QVERIFY(journal[1].contains("Monitor stopped (self)."));
+        QVERIFY(journal[2].contains("Monitor started."));
+        QVERIFY(journal[3].contains("Program started. User: "));
+    }
+};
+
+QTEST_MAIN(tst_fmMain)
+#include "tst_fmMain.moc"
