@@ -342,16 +342,16 @@ void TMainForm::CreatePages()
     });
 
     m_eventsModel = new EventsTableModel(m_events, this);
-    EventsList = NewTable("EventsList", this);
-    EventsList->setModel(m_eventsModel);
-    EventsList->horizontalHeader()->setSectionsClickable(false);
+    m_eventsTable = NewTable("EventsList", this);
+    m_eventsTable->setModel(m_eventsModel);
+    m_eventsTable->horizontalHeader()->setSectionsClickable(false);
     connect(
-        m_eventsModel, &QAbstractItemModel::rowsInserted, EventsList, &QTableView::scrollToBottom);
-    connect(EventsList, &QAbstractItemView::doubleClicked, this, &TMainForm::OnEventDoubleClicked);
+        m_eventsModel, &QAbstractItemModel::rowsInserted, m_eventsTable, &QTableView::scrollToBottom);
+    connect(m_eventsTable, &QAbstractItemView::doubleClicked, this, &TMainForm::OnEventDoubleClicked);
 
     m_monitorSplitter = new QSplitter(Qt::Vertical, this);
     m_monitorSplitter->addWidget(hScanList);
-    m_monitorSplitter->addWidget(EventsList);
+    m_monitorSplitter->addWidget(m_eventsTable);
     m_monitorSplitter->setStretchFactor(0, 1);
     m_monitorSplitter->setChildrenCollapsible(false);
     m_monitorSplitter->setObjectName(QStringLiteral("TabSheet1"));

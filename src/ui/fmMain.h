@@ -148,7 +148,7 @@ private:
     EventsTableModel* m_eventsModel = nullptr;
     QAction* m_terminateAction = nullptr;
     QTableView* hScanList = nullptr;
-    QTableView* EventsList = nullptr;
+    QTableView* m_eventsTable = nullptr; // EventsList
     QSplitter* m_monitorSplitter = nullptr;
     QTabWidget* MonitorPageControl = nullptr;
     QToolButton* btAdd = nullptr;

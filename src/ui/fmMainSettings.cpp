@@ -102,7 +102,7 @@ void TMainForm::ApplyWindowLayout(const WindowLayout& layout)
     const int total = m_monitorSplitter->height();
     m_monitorSplitter->setSizes({ std::max(0, total - layout.EvHeight), layout.EvHeight });
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
-        EventsList->setColumnWidth(column, layout.EvCol[column]);
+        m_eventsTable->setColumnWidth(column, layout.EvCol[column]);
     hScanList->setColumnWidth(HostTableModel::StateColumn, 20);
     for (int column = 1; column < HostTableModel::ColumnCount; ++column) {
         const int width = layout.Col[column];
@@ -119,10 +119,10 @@ WindowLayout TMainForm::CurrentLayout() const
     layout.Top = y();
     layout.Width = width();
     layout.Height = height();
-    layout.EvHeight = EventsList->height();
+    layout.EvHeight = m_eventsTable->height();
     for (int column = 0; column < int(layout.Col.size()); ++column)
         layout.Col[column] = hScanList->horizontalHeader()->sectionSize(column);
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
-        layout.EvCol[column] = EventsList->horizontalHeader()->sectionSize(column);
+        layout.EvCol[column] = m_eventsTable->horizontalHeader()->sectionSize(column);
     return layout;
 }

@@ -1,7 +1,6 @@
 #include "support/TestHome.h"
 #include "ui/OrvApplication.h"
 
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -14,20 +13,19 @@ private Q_SLOTS:
     void EscapedExceptionsLandInTheJournalNewestFirst()
     {
         TestHome home;
-        QPushButton button;
-        QObject::connect(
-            &button, &QPushButton::clicked, [] { throw std::runtime_error("first failure"); });
-        QTest::mouseClick(&button, Qt::LeftButton);
-        bool timerRan = false;
-        QTimer::singleShot(0, &button, [&timerRan] {
-            timerRan = true;
+        QObject handler;
+        int ran = 0;
+        QTimer::singleShot(0, &handler, [&ran] {
+            ++ran;
+            throw std::runtime_error("first failure");
+        });
+        QTimer::singleShot(0, &handler, [&ran] {
+            ++ran;
             throw std::logic_error("second failure");
         });
-        QTRY_VERIFY(timerRan);
-        // The program carries on: events are still served.
-        bool later = false;
-        QTimer::singleShot(0, &button, [&later] { later = true; });
-        QTRY_VERIFY(later);
+        // The program carries on after each: the later events are still served.
+        QTimer::singleShot(0, &handler, [&ran] { ++ran; });
+        QTRY_COMPARE(ran, 3);
 
         const QList<QByteArray> lines = home.ReadFile("_exceptions.txt").split('\n');
         QVERIFY(lines.size() >= 2);
