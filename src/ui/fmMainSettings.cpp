@@ -27,6 +27,7 @@ void TMainForm::SetStayOnTop(bool onTop)
 void TMainForm::SetIdleTimerInterval(int milliseconds)
 {
     IdleTimer.setInterval(milliseconds);
+    // The load has stored HideOnIdle and Sticky by the time it sets the idle period.
     m_hideOnIdle = AppSettingsStore().Current().HideOnIdle;
     m_sticky = AppSettingsStore().Current().Sticky;
 }
