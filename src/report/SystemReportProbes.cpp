@@ -1,0 +1,31 @@
+#include "report/ReportProbes.h"
+
+#include "report/SystemProbes.h"
+
+QString SystemReportProbes::MyIP()
+{
+    return GetMyIP();
+}
+
+QString SystemReportProbes::CurrentUser()
+{
+    RefreshCurrentUserText();
+    return CurrentUserText();
+}
+
+HardwareFigures SystemReportProbes::Hardware()
+{
+    HardwareFigures figures;
+    figures.OS = GetOS();
+    figures.CPUName = GetCPUName();
+    figures.CPUIdentifier = GetCPUIdentifier();
+    figures.CPUSpeed = GetCPUSpeed();
+    figures.TotalRAM = GetTotalRAM();
+    figures.AvaliableRAM = GetAvaliableRAM();
+    figures.MemoryLoad = MemoryLoad();
+    figures.TotalPageFile = TotalPageFile();
+    figures.AvaliablePageFile = AvaliablePageFile();
+    figures.TotalVirtualMemory = TotalVirtualMemory();
+    figures.AvaliableVirtualMemory = AvaliableVirtualMemory();
+    return figures;
+}

@@ -1,0 +1,329 @@
+#include "report/ReportServer.h"
+
+#include "ReportFixture.h"
+#include "monitor/HostList.h"
+#include "report/ReportPage.h"
+#include "support/TestHome.h"
+#include "tools/ConnectionsTable.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Reply {
+    int Status = 0;
+    QHash<QByteArray, QByteArray> Headers; // names in lower case
+    QByteArray Body;
+};
+
+// One response read from the socket; Status 0 when the server closed without one.
+Reply ReadReply(QTcpSocket& socket, bool withBody = true)
+{
+    Reply reply;
+    QByteArray data;
+    qsizetype headerEnd = -1;
+    while ((headerEnd = data.indexOf("\r\n\r\n")) < 0) {
+        if (!socket.waitForReadyRead(10000))
+            return reply;
+        data += socket.readAll();
+    }
+    const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+    reply.Status = lines.first().split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        reply.Headers.insert(
+            lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+    }
+    const qsizetype length = withBody ? reply.Headers.value("content-length").toLongLong() : 0;
+    reply.Body = data.mid(headerEnd + 4);
+    while (reply.Body.size() < length && socket.waitForReadyRead(10000))
+        reply.Body += socket.readAll();
+    return reply;
+}
+
+std::unique_ptr<QTcpSocket> Connect(int port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket->waitForConnected(5000))
+        qFatal("cannot connect to the report server");
+    return socket;
+}
+
+Reply Exchange(int port, const QByteArray& request, bool withBody = true)
+{
+    const auto socket = Connect(port);
+    socket->write(request);
+    return ReadReply(*socket, withBody);
+}
+
+QByteArray Get(const QByteArray& path, const QByteArray& headers = {})
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+}
+
+// True when the server ends the connection without sending anything.
+bool ClosedWithoutReply(QTcpSocket& socket)
+{
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(10000);
+    return socket.state() == QAbstractSocket::UnconnectedState && socket.readAll().isEmpty();
+}
+
+} // namespace
+
+class tst_ReportServer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    HostList m_hosts;
+    ConnectionsTable m_connections;
+    FixedProbes m_probes;
+    std::unique_ptr<ReportPage> m_page;
+    std::unique_ptr<ReportServer> m_server;
+
+    int StartServer(int maxConnections = 0, bool keepAlive = false)
+    {
+        m_server->Stop();
+        m_server->SetBindPort(0);
+        m_server->SetMaxConnections(maxConnections);
+        m_server->SetKeepAlive(keepAlive);
+        m_server->Start();
+        return m_server->ListeningPort();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_home->WriteFile("config.ini", "[WebServ]\r\nActive=1\r\n");
+        m_home->WriteFile("hosts.default", "secret|host|\r\n");
+        m_probes.holdMs = 0;
+        m_page = std::make_unique<ReportPage>(m_hosts, m_connections, m_probes);
+        m_server = std::make_unique<ReportServer>(*m_page);
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_page.reset();
+        m_home.reset();
+    }
+
+    void paths_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // empty: the page
+        QTest::newRow("root") << Get("/") << 200 << QByteArray();
+        QTest::newRow("page") << Get("/200.html") << 200 << QByteArray();
+        QTest::newRow("query ignored") << Get("/200.html?x=1") << 200 << QByteArray();
+        QTest::newRow("POST") << QByteArray(
+            "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc")
+                              << 200 << QByteArray();
+        QTest::newRow("settings file")
+            << Get("/config.ini") << 404
+            << QByteArray("The requested URL /config.ini was not found on this server.");
+        QTest::newRow("host list above")
+            << Get("/../hosts.default") << 404
+            << QByteArray("The requested URL /../hosts.default was not found on this server.");
+        QTest::newRow("escaped path")
+            << Get("/%3Cb%3E&x") << 404
+            << QByteArray("The requested URL /&lt;b&gt;&amp;x was not found on this server.");
+        QTest::newRow("other method")
+            << QByteArray("DELETE / HTTP/1.1\r\nHost: a\r\n\r\n") << 405 << QByteArray();
+    }
+
+    void paths()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        const int port = StartServer();
+        const int buildsBefore = m_probes.userCalls;
+        const Reply reply = Exchange(port, request);
+        QCOMPARE(reply.Status, status);
+        QCOMPARE(reply.Headers.value("server"), "Orvane Host Monitor");
+        QCOMPARE(reply.Headers.value("connection"), "close");
+        if (status == 405) {
+            QCOMPARE(m_probes.userCalls, buildsBefore);
+            return;
+        }
+        // Every request rebuilds the page, whatever it asks for.
+        QCOMPARE(m_probes.userCalls, buildsBefore + 1);
+        QCOMPARE(reply.Headers.value("content-type"), "text/html");
+        QCOMPARE(reply.Body, body.isEmpty() ? m_home->ReadFile(ReportPageFileName) : body);
+        QVERIFY(reply.Body.size() > 0);
+    }
+
+    void headGivesHeadersOnly()
+    {
+        const int port = StartServer();
+        const Reply reply = Exchange(port, "HEAD / HTTP/1.1\r\nHost: a\r\n\r\n", false);
+        QCOMPARE(reply.Status, 200);
+        QCOMPARE(reply.Headers.value("content-length").toLongLong(),
+            m_home->ReadFile(ReportPageFileName).size());
+        QVERIFY(reply.Body.isEmpty());
+    }
+
+    void keepAlive_data()
+    {
+        QTest::addColumn<bool>("serverKeepAlive");
+        QTest::addColumn<QByteArray>("requestHeader");
+        QTest::addColumn<QByteArray>("connection");
+        QTest::newRow("off") << false << QByteArray("Connection: keep-alive\r\n")
+                             << QByteArray("close");
+        QTest::newRow("on, asked in any case")
+            << true << QByteArray("Connection: Keep-Alive\r\n") << QByteArray("keep-alive");
+        QTest::newRow("on, not asked") << true << QByteArray() << QByteArray("close");
+    }
+
+    void keepAlive()
+    {
+        QFETCH(bool, serverKeepAlive);
+        QFETCH(QByteArray, requestHeader);
+        QFETCH(QByteArray, connection);
+        const int port = StartServer(0, serverKeepAlive);
+        const auto socket = Connect(port);
+        socket->write(Get("/", requestHeader));
+        const Reply first = ReadReply(*socket);
+        QCOMPARE(first.Status, 200);
+        // The library spells the token "Keep-Alive"; tokens are case-insensitive.
+        QCOMPARE(first.Headers.value("connection").toLower(), connection);
+        if (connection == "close") {
+            QVERIFY(ClosedWithoutReply(*socket));
+            return;
+        }
+        socket->write(Get("/200.html", requestHeader));
+        QCOMPARE(ReadReply(*socket).Status, 200);
+    }
+
+    void connectionLimit()
+    {
+        const int port = StartServer(1, true);
+        const auto first = Connect(port);
+        first->write(Get("/", "Connection: keep-alive\r\n"));
+        QCOMPARE(ReadReply(*first).Status, 200);
+        const auto second = Connect(port);
+        QVERIFY(ClosedWithoutReply(*second));
+        // The first connection is still served.
+        first->write(Get("/", "Connection: keep-alive\r\n"));
+        QCOMPARE(ReadReply(*first).Status, 200);
+    }
+
+    void idleClientLosesItsSlot()
+    {
+        m_server->SetIdleTimeout(std::chrono::seconds(1));
+        const int port = StartServer(1);
+        const auto idle = Connect(port);
+        QVERIFY(ClosedWithoutReply(*idle));
+        // The slot is given back as soon as the server has cleaned the connection up.
+        int status = 0;
+        for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+            status = Exchange(port, Get("/")).Status;
+            if (status != 200)
+                QTest::qWait(100);
+        }
+        QCOMPARE(status, 200);
+    }
+
+    void oversizedRequestRefused_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("request line") << Get("/" + QByteArray(64 * 1024, 'a'));
+        QTest::newRow("header") << Get("/", "X-Filler: " + QByteArray(64 * 1024, 'b') + "\r\n");
+    }
+
+    void oversizedRequestRefused()
+    {
+        QFETCH(QByteArray, request);
+        const int port = StartServer();
+        const int buildsBefore = m_probes.userCalls;
+        const Reply reply = Exchange(port, request);
+        QVERIFY2(reply.Status >= 400 && reply.Status != 404, QByteArray::number(reply.Status));
+        QCOMPARE(m_probes.userCalls, buildsBefore);
+    }
+
+    void unwritablePageGives500()
+    {
+        QVERIFY(QDir(m_home->Path()).mkdir(ReportPageFileName));
+        const int port = StartServer();
+        const Reply reply = Exchange(port, Get("/"));
+        QCOMPARE(reply.Status, 500);
+        QVERIFY2(reply.Body.contains(ReportPageFileName), reply.Body);
+    }
+
+    void concurrentRequestsBothComplete()
+    {
+        m_probes.holdMs = 100;
+        const int port = StartServer();
+        const auto a = Connect(port);
+        const auto b = Connect(port);
+        a->write(Get("/"));
+        b->write(Get("/200.html"));
+        const Reply first = ReadReply(*a);
+        const Reply second = ReadReply(*b);
+        QCOMPARE(first.Status, 200);
+        QCOMPARE(second.Status, 200);
+        QVERIFY(first.Body.endsWith("</html>\r\n"));
+        QVERIFY(second.Body.endsWith("</html>\r\n"));
+        QCOMPARE(m_probes.mostActive.load(), 1);
+    }
+
+    void stopWhileRequestsRun()
+    {
+        m_probes.holdMs = 200;
+        const int port = StartServer(0, true);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.push_back(Connect(port));
+            clients.back()->write(Get("/", "Connection: keep-alive\r\n"));
+            clients.back()->flush();
+        }
+        QTRY_VERIFY(m_probes.active > 0);
+        m_server->Stop();
+        QVERIFY(!m_server->IsListening());
+        m_server->SetBindPort(port);
+        m_server->Start();
+        QCOMPARE(m_server->ListeningPort(), port);
+    }
+
+    void portInUse()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::AnyIPv4));
+        m_server->SetBindPort(other.serverPort());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_server->Start());
+        QVERIFY(!m_server->IsListening());
+        m_server->SetBindPort(70000);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_server->Start());
+    }
+
+    void applySettings()
+    {
+        AppSettings settings;
+        settings.BindPort = 0;
+        settings.Active = false;
+        QVERIFY(!ApplyReportServerSettings(*m_server, settings));
+        QCOMPARE(ReportServerTestUrl(*m_server), "http://127.0.0.1:0");
+        settings.Active = true;
+        QVERIFY(ApplyReportServerSettings(*m_server, settings));
+        const int port = m_server->ListeningPort();
+        QCOMPARE(Exchange(port, Get("/")).Status, 200);
+        // Restart starts it whatever Active says and takes the given values.
+        settings.Active = false;
+        QVERIFY(!ApplyReportServerSettings(*m_server, settings));
+        RestartReportServer(*m_server, 0, port, false, std::chrono::milliseconds(0));
+        QCOMPARE(m_server->ListeningPort(), port);
+        QCOMPARE(ReportServerTestUrl(*m_server), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ReportServer)
+#include "tst_ReportServer.moc"
