@@ -1,10 +1,10 @@
 #include "config/IniFile.h"
 
 #include "common/DateTimeText.h"
+#include "common/FileReplace.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -175,9 +175,7 @@ bool IniFile::WriteLines(const QStringList& lines)
     QByteArray content;
     for (const QString& line : lines)
         content += line.toUtf8() + "\r\n";
-    QSaveFile file(m_path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-           && file.commit();
+    return ReplaceFileContent(m_path, content);
 }
 
 bool IniFile::WriteInteger(const QString& section, const QString& key, int value)

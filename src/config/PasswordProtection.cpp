@@ -1,9 +1,10 @@
 #include "config/PasswordProtection.h"
 
+#include "common/FileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <openssl/evp.h>
@@ -46,12 +47,8 @@ std::optional<QByteArray> ReadOrCreateKey()
     QByteArray key(KeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), KeySize) != 1)
         return std::nullopt;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::nullopt;
     // Owner-only before the key goes in, so it is never readable by others.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(key) != KeySize || !file.commit())
+    if (!ReplaceFileContent(path, key, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return std::nullopt;
     return key;
 }

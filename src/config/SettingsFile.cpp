@@ -1,12 +1,12 @@
 #include "config/SettingsFile.h"
 
+#include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "config/PasswordProtection.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -303,7 +303,5 @@ bool WriteRecipientList(const QString& path, const QStringList& entries)
     QByteArray content;
     for (const QString& entry : entries)
         content += entry.toUtf8() + "\r\n";
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-           && file.commit();
+    return ReplaceFileContent(path, content);
 }

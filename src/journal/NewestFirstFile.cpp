@@ -1,8 +1,9 @@
 #include "journal/NewestFirstFile.h"
 
+#include "common/FileReplace.h"
+
 #include <QFile>
 #include <QMutex>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,9 +27,5 @@ bool PrependLine(const QString& path, const QString& line)
             return false;
         content += older;
     }
-    // The explicit flush matters: Qt 6.4's commit() does not notice a failure to write
-    // out the buffered tail (a full disk) and would replace the file with a cut one.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush()
-        && file.commit();
+    return ReplaceFileContent(path, content);
 }

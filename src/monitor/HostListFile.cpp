@@ -1,10 +1,10 @@
 #include "monitor/HostListFile.h"
 
+#include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "common/TextFields.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 MonitoredItem ItemFromHostListLine(const QString& line)
 {
@@ -68,14 +68,7 @@ bool WriteHostListFile(const QString& path, const QList<MonitoredItem>& items, Q
     QByteArray content;
     for (const MonitoredItem& item : items)
         content += HostListLine(item).toUtf8() + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return ReplaceFileContent(path, content, error);
 }
 
 bool LoadHostList(HostList& list)
