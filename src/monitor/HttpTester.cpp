@@ -32,7 +32,7 @@ QByteArray ExtraCaFile()
 }
 
 struct Transfer {
-    std::stop_token stop;
+    const CancelFlag& cancel;
     // Set when the first bytes of the final answer's body arrived: its status is known by
     // then and the body itself is not needed, so the transfer ends there.
     bool statusKnown = false;
@@ -46,7 +46,7 @@ size_t StopAtBody(char*, size_t, size_t, void* userData)
 
 int StopWhenAsked(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Transfer*>(userData)->stop.stop_requested() ? 1 : 0;
+    return static_cast<Transfer*>(userData)->cancel.IsCancelled() ? 1 : 0;
 }
 
 QString UrlOf(const QString& host)
@@ -71,7 +71,7 @@ void SetHttpsExtraCaFile(const QString& path)
     extraCaFile = path.toLocal8Bit();
 }
 
-void TestHttp(CheckFields& fields, std::stop_token stop)
+void TestHttp(CheckFields& fields, const CancelFlag& cancel)
 {
     fields.CheckMethodLabel = QStringLiteral("HTTP");
     fields.CheckHost = UrlOf(fields.CheckHost);
@@ -84,7 +84,7 @@ void TestHttp(CheckFields& fields, std::stop_token stop)
         curl_slist_append(nullptr, "Cache-Control: no-cache"));
     headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
 
-    Transfer transfer { std::move(stop) };
+    Transfer transfer { cancel, false };
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray url = fields.CheckHost.toUtf8();
     const QByteArray caFile = ExtraCaFile();

@@ -2,6 +2,7 @@
 
 #include "monitor/HostList.h"
 #include "monitor/MonitorRuntime.h"
+#include "monitor/NamesThread.h"
 #include "monitor/ScanThread.h"
 
 #include <optional>
@@ -30,22 +31,30 @@ TMainThread::TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpo
 
 void TMainThread::Execute()
 {
-    StartChecks();
-    // Name look-ups for the active items that have a state start here, after the checks.
+    // Name look-ups for the active items that have a state start right after the checks.
+    for (const MonitoredItem& item : StartChecks())
+        TNamesThread::Start(m_runtime, item.Host, item.Id);
     m_runtime->HandOver([epoch = m_runEpoch](MonitorOwner& owner) { owner.EndPass(epoch); });
 }
 
-void TMainThread::StartChecks()
+QList<MonitoredItem> TMainThread::StartChecks()
 {
     QList<ItemId> ids;
+    QList<MonitoredItem> lookups;
     if (!m_runtime->WithHosts([&](HostList& hosts) { ids = hosts.Ids(); }))
-        return;
+        return lookups;
     for (const ItemId id : std::as_const(ids)) {
         if (m_runtime->Cancel().IsCancelled())
-            return;
+            return {};
         std::optional<QString> checkHost;
         m_runtime->WithHosts([&](HostList& hosts) {
             hosts.Update(id, [&](MonitoredItem& item) {
+                // Whether an item has a state is taken before this pass's checks can
+                // change it, so a first pass after Run looks up no names. Only items that
+                // show their name are looked up: for the others the answer would be
+                // dropped, after a thread and a DNS query per item and pass.
+                if (item.IsActive() && item.StateIcon != OutcomeNone && item.ResolveName == 1)
+                    lookups.append(item);
                 if (!item.IsActive()) {
                     item.Result = FreezeResultText;
                     item.StateIcon = FrozenStateIcon;
@@ -57,4 +66,5 @@ void TMainThread::StartChecks()
         if (checkHost)
             TScanThread::Start(m_runtime, *checkHost, id);
     }
+    return lookups;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QtGlobal>
+#include "monitor/MonitoredItem.h"
+
+#include <QList>
 
 #include <memory>
 
 class MonitorRuntime;
-struct MonitoredItem;
 
 // The scheduler tick: the period of Timer1 and what every pass takes off a countdown.
 inline constexpr int TickMs = 15000;
@@ -27,7 +28,8 @@ public:
 private:
     TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch);
     void Execute();
-    void StartChecks();
+    // Starts the checks that are due; gives the items that were to be looked up.
+    QList<MonitoredItem> StartChecks();
 
     std::shared_ptr<MonitorRuntime> m_runtime;
     quint64 m_runEpoch;

@@ -143,6 +143,18 @@ void MonitorController::RunEmailStep(const CheckFields& check)
         m_emailStep->SendFailureMail(check.CheckItem, check.CheckOutcome, check.CheckReason);
 }
 
+void MonitorController::ApplyLookupName(ItemId item, const QString& name)
+{
+    // The look-up runs for every item with a state; only the item's own flag lets the name
+    // replace its Description. Names that arrive after a stop are dropped.
+    if (m_monitorStopped)
+        return;
+    m_hosts.Update(item, [&](MonitoredItem& target) {
+        if (target.ResolveName == 1)
+            target.Description = name;
+    });
+}
+
 void MonitorController::EndPass(quint64 runEpoch)
 {
     // A pass that outlived its run (a stop came, perhaps a new start) leaves the tick and

@@ -91,6 +91,7 @@ private:
     void ApplyOutcome(const CheckFields& check) override;
     void RunEmailStep(const CheckFields& check) override;
     void EndPass(quint64 runEpoch) override;
+    void ApplyLookupName(ItemId item, const QString& name) override;
 
     void StartPass();
     void SetLook(const RunControlLook& look);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CancelFlag.h"
+#include "monitor/MonitoredItem.h"
 
 #include <QDateTime>
 #include <QReadWriteLock>
@@ -27,6 +28,8 @@ public:
     virtual void RunEmailStep(const CheckFields& check) = 0;
     // The end of a scheduler pass started in the given run.
     virtual void EndPass(quint64 runEpoch) = 0;
+    // A name look-up's result for the item's Description.
+    virtual void ApplyLookupName(ItemId item, const QString& name) = 0;
 
 protected:
     ~MonitorOwner() = default;

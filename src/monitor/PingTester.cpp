@@ -1,5 +1,6 @@
 #include "monitor/PingTester.h"
 
+#include "common/ElapsedText.h"
 #include "config/SettingsStore.h"
 #include "platform/HostLookup.h"
 #include "platform/IcmpEcho.h"
@@ -29,9 +30,7 @@ std::array<quint8, 4> EchoRequestData(int requestSize)
 
 QString EchoResultText(int roundTripMs)
 {
-    if (roundTripMs < 1000)
-        return QStringLiteral("OK (%1 ms)").arg(roundTripMs);
-    return QStringLiteral("OK (%1 s)").arg(roundTripMs / 1000);
+    return QStringLiteral("OK") + ElapsedText(roundTripMs);
 }
 
 std::optional<QString> IcmpStatusText(int status)

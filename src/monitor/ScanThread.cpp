@@ -3,8 +3,10 @@
 #include "common/DateTimeText.h"
 #include "config/SettingsStore.h"
 #include "monitor/HostList.h"
+#include "monitor/HttpTester.h"
 #include "monitor/MonitorRuntime.h"
 #include "monitor/PingTester.h"
+#include "monitor/SocketTester.h"
 
 #include <optional>
 
@@ -40,9 +42,19 @@ bool TScanThread::RunCheck()
     switch (item->MethodCode) {
     case CheckMethodPing:
         return PingWithRetries();
+    case CheckMethodHttp:
+        TestHttp(m_check, m_runtime->Cancel());
+        break;
+    case CheckMethodTcp:
+        TestTcp(m_check, item->MethodText, m_runtime->Cancel());
+        break;
+    case CheckMethodUdp:
+        TestUdp(m_check, item->MethodText);
+        break;
     default:
         return true;
     }
+    return !m_runtime->Cancel().IsCancelled();
 }
 
 bool TScanThread::PingWithRetries()

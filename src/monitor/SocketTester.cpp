@@ -2,24 +2,17 @@
 
 #include "common/ElapsedText.h"
 #include "common/TextFields.h"
+#include "platform/HostLookup.h"
 #include "platform/SocketConnect.h"
 
 #include <QElapsedTimer>
 
 #include <sys/socket.h>
 
-#include <system_error>
-
 namespace {
 
-// The system's message for an error code, as strerror gives it, safe on any thread.
-QString SystemErrorText(int code)
-{
-    return QString::fromStdString(std::system_category().message(code));
-}
-
 void TestSocket(CheckFields& fields, const QString& methodText, int type, const QString& label,
-    std::stop_token stop)
+    const CancelFlag& cancel)
 {
     QElapsedTimer clock;
     clock.start();
@@ -29,7 +22,7 @@ void TestSocket(CheckFields& fields, const QString& methodText, int type, const 
     // The port is used modulo 65536, as the conversion to 16 bits does.
     const auto port = static_cast<quint16>(ReadLenientNumber(portField));
     const ConnectReport report
-        = ConnectOnce(type, DottedIpv4Address(fields.CheckHost), port, std::move(stop));
+        = ConnectOnce(type, DottedIpv4Address(fields.CheckHost), port, cancel);
     const qint64 elapsed = clock.elapsed();
     fields.CheckReason = SystemErrorText(report.Error);
     if (!report.SocketMade) {
@@ -46,12 +39,13 @@ void TestSocket(CheckFields& fields, const QString& methodText, int type, const 
 
 } // namespace
 
-void TestTcp(CheckFields& fields, const QString& methodText, std::stop_token stop)
+void TestTcp(CheckFields& fields, const QString& methodText, const CancelFlag& cancel)
 {
-    TestSocket(fields, methodText, SOCK_STREAM, QStringLiteral("TCP "), std::move(stop));
+    TestSocket(fields, methodText, SOCK_STREAM, QStringLiteral("TCP "), cancel);
 }
 
 void TestUdp(CheckFields& fields, const QString& methodText)
 {
-    TestSocket(fields, methodText, SOCK_DGRAM, QStringLiteral("UDP "), {});
+    // A UDP connect returns at once; there is nothing to give up.
+    TestSocket(fields, methodText, SOCK_DGRAM, QStringLiteral("UDP "), CancelFlag());
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-// How often a pending connect looks at the stop request.
-constexpr int StopPollMs = 100;
-
 class SocketHandle {
 public:
     explicit SocketHandle(int fd)
@@ -36,13 +33,13 @@ private:
 };
 
 // Waits for a non-blocking connect to finish; the connect's own error code, or ECANCELED.
-int AwaitConnect(int fd, const std::stop_token& stop)
+int AwaitConnect(int fd, const CancelFlag& cancel)
 {
     pollfd entry { fd, POLLOUT, 0 };
     for (;;) {
-        if (stop.stop_requested())
+        if (cancel.IsCancelled())
             return ECANCELED;
-        const int ready = ::poll(&entry, 1, StopPollMs);
+        const int ready = ::poll(&entry, 1, CancelFlag::PollIntervalMs);
         if (ready < 0 && errno != EINTR)
             return errno;
         if (ready > 0)
@@ -62,7 +59,7 @@ quint32 DottedIpv4Address(const QString& text)
     return ::inet_addr(text.toLatin1().constData());
 }
 
-ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_token stop)
+ConnectReport ConnectOnce(int type, quint32 address, quint16 port, const CancelFlag& cancel)
 {
     const int protocol = type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP;
     const SocketHandle socket(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
@@ -77,5 +74,5 @@ ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_tok
         return { true, 0 };
     if (errno != EINPROGRESS)
         return { true, errno };
-    return { true, AwaitConnect(socket.Fd(), stop) };
+    return { true, AwaitConnect(socket.Fd(), cancel) };
 }

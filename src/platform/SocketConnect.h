@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/CancelFlag.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <stop_token>
 
 // IPv4 sockets as the socket testers use them.
 
@@ -22,6 +22,6 @@ struct ConnectReport {
 // Makes an IPv4 socket of the type (SOCK_STREAM or SOCK_DGRAM), connects it to the address
 // and port (both in host byte order for the port, network byte order for the address),
 // then shuts it down and closes it. The connect waits for the system's own verdict, its
-// connect time-out included, but gives up with ECANCELED once stop is requested, so a
-// check towards a silent host never holds up the program's end.
-ConnectReport ConnectOnce(int type, quint32 address, quint16 port, std::stop_token stop = {});
+// connect time-out included, but gives up with ECANCELED once cancel is set, so a check
+// towards a silent host never holds up the program's end.
+ConnectReport ConnectOnce(int type, quint32 address, quint16 port, const CancelFlag& cancel);

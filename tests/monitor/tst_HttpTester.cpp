@@ -113,7 +113,7 @@ private Q_SLOTS:
 
         CheckFields fields;
         fields.CheckHost = host;
-        TestHttp(fields);
+        TestHttp(fields, CancelFlag());
         qunsetenv("http_proxy");
         qputenv("no_proxy", "*");
 
@@ -126,11 +126,23 @@ private Q_SLOTS:
         QCOMPARE(fields.CheckOutcome, outcome);
     }
 
+    // A transfer gives up once checks are cancelled, instead of waiting for the answer.
+    void CancelEndsTransfer()
+    {
+        CancelFlag cancel;
+        cancel.Cancel();
+        CheckFields fields;
+        fields.CheckHost = m_http->Url("/slow");
+        TestHttp(fields, cancel);
+        QCOMPARE(fields.CheckResult, QStringLiteral("Error"));
+        QCOMPARE(fields.CheckOutcome, int(OutcomeError));
+    }
+
     void RequestAsksForFreshCopy()
     {
         CheckFields fields;
         fields.CheckHost = m_http->Url("/status/200");
-        TestHttp(fields);
+        TestHttp(fields, CancelFlag());
         const QByteArray head = m_http->LastRequestHead();
         QVERIFY2(head.startsWith("GET /status/200 HTTP/1.1\r\n"), head.constData());
         for (const char* header : { "\r\nUser-Agent: InetURL:/1.1", "\r\nCache-Control: no-cache",

@@ -1,18 +1,15 @@
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
-#include "monitor/EventsList.h"
 #include "monitor/HostList.h"
 #include "monitor/MonitorController.h"
 #include "monitor/PingTester.h"
-#include "notify/ChannelFlags.h"
 #include "report/SystemProbes.h"
-#include "support/FixedClock.h"
 #include "support/TestHome.h"
+#include "support/TestMonitor.h"
 #include "support/TestNetwork.h"
 
 #include "common/DateTimeText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
@@ -51,30 +48,11 @@ QStringList JournalMessages(const QString& base)
     return messages;
 }
 
-// Everything one monitor needs, made fresh for every test; the controller goes first.
-struct Monitor {
-    TestHome home;
-    HostList hosts;
-    EventsList events;
-    ChannelFlags flags;
-    FixedClock clock { FirstTime };
-    MonitorController controller { hosts, events, flags, clock };
-
+// A monitor made fresh for every test, its clock at FirstTime.
+struct Monitor : TestMonitor {
     Monitor()
+        : TestMonitor(FirstTime)
     {
-        QDir().mkpath(DefaultLogPath());
-        AppSettingsStore().Update([](AppSettings& settings) {
-            settings.TXTLog = true;
-            settings.CSVLog = false;
-        });
-    }
-
-    MonitoredItem Item(int row) const { return *hosts.ItemAt(row); }
-
-    // Waits until every pass and check has ended, its outcome applied.
-    bool Settle(int timeoutMs = 20000)
-    {
-        return QTest::qWaitFor([this] { return controller.LiveThreads() == 0; }, timeoutMs);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "monitor/SocketTester.h"
 
+#include "support/LoopbackPort.h"
 #include "support/PrivateNetwork.h"
 
 #include <QRegularExpression>
@@ -18,34 +19,6 @@ QString ErrnoText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
-
-// A TCP socket on a free loopback port: listening with the given backlog, or, with no
-// backlog, only bound, so that a connect to it is refused.
-class LoopbackPort {
-public:
-    explicit LoopbackPort(std::optional<int> backlog)
-        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0
-            && (!backlog || ::listen(m_fd, *backlog) == 0))
-            m_port = ntohs(address.sin_port);
-    }
-    ~LoopbackPort() { ::close(m_fd); }
-    LoopbackPort(const LoopbackPort&) = delete;
-    LoopbackPort& operator=(const LoopbackPort&) = delete;
-
-    quint16 Port() const { return m_port; }
-    QString PortText() const { return QString::number(m_port); }
-
-private:
-    int m_fd;
-    quint16 m_port = 0;
-};
 
 } // namespace
 
@@ -125,7 +98,7 @@ private Q_SLOTS:
         CheckFields fields;
         fields.CheckHost = host;
         if (tcp)
-            TestTcp(fields, methodText);
+            TestTcp(fields, methodText, CancelFlag());
         else
             TestUdp(fields, methodText);
 
@@ -140,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(fields.CheckHost, host);
     }
 
-    // A connect that the peer never answers gives up once checks are asked to stop,
+    // A connect that the peer never answers gives up once checks are cancelled,
     // instead of holding the program's end for the system's connect time-out.
     void StopEndsPendingConnect()
     {
@@ -155,11 +128,11 @@ private Q_SLOTS:
         address.sin_port = htons(full.Port());
         QCOMPARE(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-        std::stop_source stop;
-        stop.request_stop();
+        CancelFlag cancel;
+        cancel.Cancel();
         CheckFields fields;
         fields.CheckHost = QStringLiteral("127.0.0.1");
-        TestTcp(fields, "TCP " + full.PortText(), stop.get_token());
+        TestTcp(fields, "TCP " + full.PortText(), cancel);
         ::close(filler);
 
         QCOMPARE(fields.CheckOutcome, int(OutcomeFailure));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "monitor/EventsList.h"
+#include "monitor/HostList.h"
+#include "monitor/MonitorController.h"
+#include "notify/ChannelFlags.h"
+#include "support/FixedClock.h"
+#include "support/TestHome.h"
+
+// Everything one headless monitor needs, in a fresh program folder, with text journals
+// on; the controller goes first.
+struct TestMonitor {
+    explicit TestMonitor(const QDateTime& now);
+
+    TestHome home;
+    HostList hosts;
+    EventsList events;
+    ChannelFlags flags;
+    FixedClock clock;
+    MonitorController controller { hosts, events, flags, clock };
+
+    MonitoredItem Item(int row) const { return *hosts.ItemAt(row); }
+
+    // Waits until every pass, check and look-up has ended, its result applied.
+    bool Settle(int timeoutMs = 20000);
+};
