@@ -46,7 +46,7 @@ bool HandOverGate::Run(std::function<void()> step)
         Qt::QueuedConnection);
     if (!posted && pending->state == Pending::State::Waiting)
         pending->state = Pending::State::Abandoned;
-    m_changed.wait(lock, [&] {
+    pending->changed.wait(lock, [&] {
         return pending->state == Pending::State::Done
                || pending->state == Pending::State::Abandoned;
     });
@@ -74,24 +74,21 @@ void HandOverGate::Execute(const std::shared_ptr<Pending>& pending)
 
 void HandOverGate::Finish(const std::shared_ptr<Pending>& pending)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        pending->state = Pending::State::Done;
-    }
-    m_changed.notify_all();
+    std::lock_guard lock(m_mutex);
+    pending->state = Pending::State::Done;
+    pending->changed.notify_one();
 }
 
 void HandOverGate::Close()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-        for (const auto& pending : m_pending) {
-            if (pending->state == Pending::State::Waiting)
-                pending->state = Pending::State::Abandoned;
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    for (const auto& pending : m_pending) {
+        if (pending->state == Pending::State::Waiting) {
+            pending->state = Pending::State::Abandoned;
+            pending->changed.notify_one();
         }
     }
-    m_changed.notify_all();
 }
 
 bool HandOverGate::IsClosed() const

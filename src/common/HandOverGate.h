@@ -39,6 +39,9 @@ private:
         enum class State { Waiting, Running, Done, Abandoned };
         std::function<void()> step;
         State state = State::Waiting;
+        // One per hand-over: a finished step wakes its own worker, not every worker
+        // waiting at the gate.
+        std::condition_variable changed;
     };
 
     explicit HandOverGate(QObject* context);
@@ -48,7 +51,6 @@ private:
     QPointer<QObject> m_context;
     QThread* const m_contextThread;
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::list<std::shared_ptr<Pending>> m_pending;
     bool m_closed = false;
 };

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
-#include <linux/filter.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
@@ -25,8 +24,7 @@ constexpr int EchoPacketSize = IcmpHeaderSize + 4;
 constexpr int ReceiveBufferSize = 1500;
 
 // Raw sockets need identifiers of their own; seeding with the process id keeps them apart
-// from other programs' echoes most of the time, and the sequence and address checks do
-// the rest.
+// from other programs' echoes most of the time, and the sequence check does the rest.
 std::atomic<quint16> lastIdentifier { quint16(::getpid()) };
 std::atomic<quint16> lastSequence { 0 };
 
@@ -139,37 +137,6 @@ int LocalErrorStatus(int error)
     }
 }
 
-bool IsReportedError(int type)
-{
-    return type == ICMP_DEST_UNREACH || type == ICMP_SOURCE_QUENCH || type == ICMP_TIME_EXCEEDED
-        || type == ICMP_PARAMETERPROB;
-}
-
-// Keeps a raw socket from being woken by every other echo on the machine: it passes echo
-// replies carrying our identifier and the error reports, whose inner request is checked
-// after reading.
-void AttachRawFilter(int fd, quint16 identifier)
-{
-    sock_filter code[] = {
-        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0), // X = IP header length
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0), // A = ICMP type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_ECHOREPLY, 0, 4), // reply, else errors
-        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4), // A = identifier
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, identifier, 0, 1), //
-        BPF_STMT(BPF_RET | BPF_K, 0xffff), // ours
-        BPF_STMT(BPF_RET | BPF_K, 0), // someone else's
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_DEST_UNREACH, 4, 0), //
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_SOURCE_QUENCH, 3, 0), //
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_TIME_EXCEEDED, 2, 0), //
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_PARAMETERPROB, 1, 0), //
-        BPF_STMT(BPF_RET | BPF_K, 0), // other types
-        BPF_STMT(BPF_RET | BPF_K, 0xffff), // error reports
-    };
-    const sock_fprog program { sizeof code / sizeof code[0], code };
-    // Without the filter the socket still works, only with more wake-ups.
-    ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
-}
-
 struct Outcome {
     int Status = IpGeneralFailure;
     QByteArray Data;
@@ -192,9 +159,8 @@ private:
     bool ClearPendingError() const;
     std::optional<Outcome> ReadReply();
     std::optional<Outcome> ReadErrorQueue();
-    std::optional<Outcome> MatchDatagram(const quint8* icmp, int size, quint32 source) const;
-    std::optional<Outcome> MatchRaw(const quint8* packet, int size, quint32 source) const;
-    bool IsOurRequest(const quint8* icmp, int size, bool checkIdentifier) const;
+    std::optional<Outcome> MatchReply(const quint8* icmp, int size, quint32 source) const;
+    bool IsOurRequest(const quint8* icmp, int size) const;
 
     const EchoRequest& m_request;
     const EchoSocketKind m_kind;
@@ -207,19 +173,15 @@ bool EchoExchange::SetUp()
 {
     const int ttl = m_request.Ttl;
     const int noFragmentFlag = IP_PMTUDISC_DONT;
-    if (::setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0
-        || ::setsockopt(m_fd, IPPROTO_IP, IP_MTU_DISCOVER, &noFragmentFlag, sizeof noFragmentFlag)
-            != 0)
-        return false;
-    if (m_kind == EchoSocketKind::Raw) {
-        m_identifier = ++lastIdentifier;
-        AttachRawFilter(m_fd, m_identifier);
-        return true;
-    }
-    // A datagram socket gets its error reports, already matched to its identifier by the
-    // kernel, in its error queue.
+    // Error reports about our request, already matched to the socket by the kernel, wait
+    // in its error queue.
     const int on = 1;
-    return ::setsockopt(m_fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0;
+    if (m_kind == EchoSocketKind::Raw)
+        m_identifier = ++lastIdentifier;
+    return ::setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) == 0
+        && ::setsockopt(m_fd, IPPROTO_IP, IP_MTU_DISCOVER, &noFragmentFlag, sizeof noFragmentFlag)
+        == 0
+        && ::setsockopt(m_fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0;
 }
 
 bool EchoExchange::ClearPendingError() const
@@ -236,20 +198,23 @@ EchoReply EchoExchange::Run(const CancelFlag& cancel)
     if (!SetUp())
         return reply;
 
+    // A connected socket hears only its target: the kernel no longer hands every raw
+    // socket every ICMP message of the machine, and reports about the request come to
+    // the error queue.
     sockaddr_in target {};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(m_request.Address);
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        reply.Status = LocalErrorStatus(errno);
+        return reply;
+    }
     const auto packet = BuildEchoPacket(m_identifier, m_sequence, m_request.Data);
-    const auto send = [&] {
-        return ::sendto(m_fd, packet.data(), packet.size(), 0,
-                   reinterpret_cast<const sockaddr*>(&target), sizeof target)
-            >= 0;
-    };
+    const auto send = [&] { return ::send(m_fd, packet.data(), packet.size(), 0) >= 0; };
     const Clock::time_point sent = Clock::now();
     if (!send()) {
-        // A raw socket also takes the pending error of a fatal report about anyone's echo,
-        // and its next send returns that error instead of sending; clearing it and sending
-        // again tells such an error from one of our own route.
+        // A raw socket also takes the pending error of a fatal report about another echo
+        // to the same target, and its next send returns that error instead of sending;
+        // clearing it and sending again tells such an error from one of our own.
         const bool retry = m_kind == EchoSocketKind::Raw && ClearPendingError();
         if (!retry || !send()) {
             reply.Status = LocalErrorStatus(errno);
@@ -260,18 +225,20 @@ EchoReply EchoExchange::Run(const CancelFlag& cancel)
     const Clock::time_point deadline = sent + std::chrono::milliseconds(m_request.TimeoutMs);
     reply.Status = IpReqTimedOut;
     while (!cancel.IsCancelled()) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() < 0)
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
             break;
-        pollfd watch { m_fd, POLLIN, 0 };
-        const int waitMs = int(std::min<qint64>(left.count(), CancelFlag::PollIntervalMs));
-        if (::poll(&watch, 1, waitMs) <= 0)
+        pollfd watch[] { { m_fd, POLLIN, 0 }, { cancel.WakeFd(), POLLIN, 0 } };
+        const int waitMs = cancel.WakeFd() >= 0
+            ? int(left.count())
+            : int(std::min<qint64>(left.count(), CancelFlag::PollIntervalMs));
+        if (::poll(watch, 2, waitMs) <= 0)
             continue;
+        const short events = watch[0].revents;
         std::optional<Outcome> outcome;
-        if (watch.revents & POLLERR)
+        if (events & POLLERR)
             outcome = ReadErrorQueue();
-        if (!outcome && (watch.revents & POLLIN))
+        if (!outcome && (events & POLLIN))
             outcome = ReadReply();
         if (outcome) {
             reply.Status = outcome->Status;
@@ -291,64 +258,33 @@ std::optional<Outcome> EchoExchange::ReadReply()
     socklen_t fromSize = sizeof from;
     const ssize_t size = ::recvfrom(
         m_fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
-    // A failed read here is an error that another echo's report left on the raw socket;
-    // the report itself is read like any other packet.
+    // A failed read returns the pending error of a report, which the error queue holds
+    // as well.
     if (size <= 0)
         return std::nullopt;
     const quint32 source = ntohl(from.sin_addr.s_addr);
-    return m_kind == EchoSocketKind::Raw ? MatchRaw(buffer, int(size), source)
-                                         : MatchDatagram(buffer, int(size), source);
+    if (m_kind == EchoSocketKind::Datagram)
+        return MatchReply(buffer, int(size), source);
+    // A raw socket reads the IP header too.
+    const int headerSize = (buffer[0] & 0x0f) * 4;
+    return MatchReply(buffer + headerSize, int(size) - headerSize, source);
 }
 
-bool EchoExchange::IsOurRequest(const quint8* icmp, int size, bool checkIdentifier) const
+// The kernel sets and checks the identifier of a datagram socket itself.
+bool EchoExchange::IsOurRequest(const quint8* icmp, int size) const
 {
-    return size >= IcmpHeaderSize && (!checkIdentifier || ReadBigEndian16(icmp + 4) == m_identifier)
+    return size >= IcmpHeaderSize
+        && (m_kind == EchoSocketKind::Datagram || ReadBigEndian16(icmp + 4) == m_identifier)
         && ReadBigEndian16(icmp + 6) == m_sequence;
 }
 
-std::optional<Outcome> EchoExchange::MatchDatagram(
-    const quint8* icmp, int size, quint32 source) const
+std::optional<Outcome> EchoExchange::MatchReply(const quint8* icmp, int size, quint32 source) const
 {
-    // The kernel hands a datagram socket only replies to its own identifier.
     if (source != m_request.Address || size < IcmpHeaderSize || icmp[0] != ICMP_ECHOREPLY
-        || !IsOurRequest(icmp, size, false))
+        || !IsOurRequest(icmp, size))
         return std::nullopt;
     return Outcome { IpSuccess,
         QByteArray(reinterpret_cast<const char*>(icmp) + IcmpHeaderSize, size - IcmpHeaderSize) };
-}
-
-std::optional<Outcome> EchoExchange::MatchRaw(const quint8* packet, int size, quint32 source) const
-{
-    if (size < 1)
-        return std::nullopt;
-    const int headerSize = (packet[0] & 0x0f) * 4;
-    const quint8* icmp = packet + headerSize;
-    const int icmpSize = size - headerSize;
-    if (icmpSize < IcmpHeaderSize)
-        return std::nullopt;
-    if (icmp[0] == ICMP_ECHOREPLY) {
-        if (source != m_request.Address || !IsOurRequest(icmp, icmpSize, true))
-            return std::nullopt;
-        return Outcome { IpSuccess,
-            QByteArray(
-                reinterpret_cast<const char*>(icmp) + IcmpHeaderSize, icmpSize - IcmpHeaderSize) };
-    }
-    if (!IsReportedError(icmp[0]))
-        return std::nullopt;
-    // An error report quotes the IP header and the first bytes of the request it is about.
-    const quint8* inner = icmp + IcmpHeaderSize;
-    const int innerSize = icmpSize - IcmpHeaderSize;
-    if (innerSize < int(sizeof(iphdr)))
-        return std::nullopt;
-    const int innerHeaderSize = (inner[0] & 0x0f) * 4;
-    const quint32 innerTarget = (quint32(inner[16]) << 24) | (quint32(inner[17]) << 16)
-        | (quint32(inner[18]) << 8) | inner[19];
-    const quint8* request = inner + innerHeaderSize;
-    const int requestSize = innerSize - innerHeaderSize;
-    if (inner[9] != IPPROTO_ICMP || innerTarget != m_request.Address || requestSize < 1
-        || request[0] != ICMP_ECHO || !IsOurRequest(request, requestSize, true))
-        return std::nullopt;
-    return Outcome { IcmpErrorStatus(icmp[0], icmp[1]), {} };
 }
 
 std::optional<Outcome> EchoExchange::ReadErrorQueue()
@@ -365,7 +301,7 @@ std::optional<Outcome> EchoExchange::ReadErrorQueue()
     if (size < 0)
         return std::nullopt;
     // The queued data is the request the report is about.
-    if (size >= IcmpHeaderSize && ReadBigEndian16(data + 6) != m_sequence)
+    if (!IsOurRequest(data, int(size)))
         return std::nullopt;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
          header = CMSG_NXTHDR(&message, header)) {

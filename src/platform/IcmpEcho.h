@@ -54,6 +54,7 @@ struct EchoReply {
 
 // Sends one echo request and waits up to its time-out for the answer that belongs to it:
 // replies and ICMP error reports are matched to the request by identifier and sequence,
-// since a raw socket sees every ICMP message of the machine and many echoes run at once.
-// Gives up with IpReqTimedOut soon after cancel is set.
+// since many echoes run at once, some to the same host, and raw sockets share their
+// identifiers with every other program. Gives up with IpReqTimedOut soon after cancel is
+// set.
 EchoReply SendIcmpEcho(const EchoRequest& request, const CancelFlag& cancel);
