@@ -9,8 +9,8 @@
 class QTcpServer;
 
 // An HTTP server on 127.0.0.1 for tests, serving from a thread of its own so that the
-// test's thread can make blocking requests against it. With a certificate and key (PEM
-// files) it speaks HTTPS. It also serves as an HTTP proxy that answers every address
+// test's thread can make blocking requests against it. With a certificate and an EC key
+// (PEM files) it speaks HTTPS. It also serves as an HTTP proxy that answers every address
 // itself. Paths:
 //   /status/N   answers with status N
 //   /moved      answers 301 with a Location of /status/200
