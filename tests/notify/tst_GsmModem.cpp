@@ -2,6 +2,7 @@
 #include "journal/Journal.h"
 #include "notify/GsmModem.h"
 #include "notify/SmsPdu.h"
+#include "support/FakeModem.h"
 #include "support/JournalReader.h"
 #include "support/TestHome.h"
 
@@ -9,107 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <atomic>
-#include <fcntl.h>
-#include <mutex>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
-
-using namespace std::chrono_literals;
-
 namespace {
-
-// A modem on a pseudo-terminal: it answers "AT+CMGS=" with its prompt and a message ended
-// by Ctrl+Z with a +CMGS report and OK, or, when silent, answers nothing at all.
-class FakeModem {
-public:
-    explicit FakeModem(bool answers)
-        : m_answers(answers)
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            qFatal("FakeModem: no pseudo-terminal");
-        m_devicePath = QString::fromLocal8Bit(ptsname(m_master));
-        // Holding the device open keeps the line from hanging up between the program's
-        // opens and closes.
-        m_device = ::open(ptsname(m_master), O_RDWR | O_NOCTTY);
-        m_thread = std::thread([this] { Serve(); });
-    }
-
-    ~FakeModem()
-    {
-        Unplug();
-        if (m_device >= 0)
-            ::close(m_device);
-    }
-
-    // The modem goes away: its side of the line is closed.
-    void Unplug()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_master >= 0)
-            ::close(m_master);
-        m_master = -1;
-    }
-
-    QString DevicePath() const { return m_devicePath; }
-
-    QByteArray Received() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-
-private:
-    void Serve()
-    {
-        QByteArray pending;
-        int reports = 0;
-        while (!m_stop) {
-            pollfd fd { m_master, POLLIN, 0 };
-            if (poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN))
-                continue;
-            char buffer[512];
-            const ssize_t count = ::read(m_master, buffer, sizeof buffer);
-            if (count <= 0)
-                continue;
-            {
-                std::lock_guard lock(m_mutex);
-                m_received.append(buffer, count);
-            }
-            pending.append(buffer, count);
-            qsizetype end;
-            while ((end = pending.indexOf("\r\n")) >= 0) {
-                const QByteArray line = pending.left(end);
-                pending.remove(0, end + 2);
-                if (!m_answers)
-                    continue;
-                if (line.startsWith("AT+CMGS="))
-                    Answer("\r\n> ");
-                else if (line.endsWith('\x1a'))
-                    Answer("\r\n+CMGS: " + QByteArray::number(++reports) + "\r\n\r\nOK\r\n");
-            }
-        }
-    }
-
-    void Answer(const QByteArray& bytes)
-    {
-        if (::write(m_master, bytes.constData(), bytes.size()) != bytes.size())
-            qWarning("FakeModem: answer not written");
-    }
-
-    const bool m_answers;
-    int m_master = -1;
-    int m_device = -1;
-    QString m_devicePath;
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    QByteArray m_received;
-};
 
 QByteArray Exchange(const QString& pdu)
 {

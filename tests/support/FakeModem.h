@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A GSM modem on a pseudo-terminal that the test opens: it answers "AT+CMGS=" with its
+// prompt "> " and a message ended by Ctrl+Z with "+CMGS: n" and "OK", or, when silent,
+// answers nothing at all. It serves on its own thread, since the program waits for the
+// answers on the test's thread.
+class FakeModem {
+public:
+    explicit FakeModem(bool answers = true);
+    ~FakeModem();
+
+    FakeModem(const FakeModem&) = delete;
+    FakeModem& operator=(const FakeModem&) = delete;
+
+    // The device the program opens, such as /dev/pts/3.
+    QString DevicePath() const { return m_devicePath; }
+    // Every byte the modem was sent.
+    QByteArray Received() const;
+    // The modem goes away: its side of the line is closed.
+    void Unplug();
+
+private:
+    void Serve();
+    void Answer(const QByteArray& bytes);
+
+    const bool m_answers;
+    int m_master = -1;
+    int m_device = -1;
+    QString m_devicePath;
+    std::atomic<bool> m_stop { false };
+    mutable std::mutex m_mutex;
+    QByteArray m_received;
+    std::thread m_thread;
+};
