@@ -1,0 +1,131 @@
+#include "config/SettingsFile.h"
+#include "journal/Journal.h"
+#include "monitor/EventsList.h"
+#include "monitor/HostList.h"
+#include "monitor/MessageTemplate.h"
+#include "monitor/MonitorController.h"
+#include "notify/ChannelFlags.h"
+#include "notify/GsmModem.h"
+#include "notify/MailNotifier.h"
+#include "notify/SmsPdu.h"
+#include "support/FakeModem.h"
+#include "support/JournalReader.h"
+#include "support/SmtpPeer.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTest>
+
+// A failing check of a real item, run by the monitoring core, reaches the modem and the
+// SMTP server with the texts of the templates.
+class TestChannelDelivery : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failingCheckIsAnnounced_data();
+    void failingCheckIsAnnounced();
+};
+
+void TestChannelDelivery::failingCheckIsAnnounced_data()
+{
+    QTest::addColumn<bool>("stoppedBefore");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("smsCount");
+
+    QTest::newRow("applied outcome: SMS and e-mail") << false << 1 << 1;
+    // The outcome is dropped, so no SMS; the e-mail still goes out, with the item's texts
+    // as they stand.
+    QTest::newRow("after a stop: e-mail only") << true << 2 << 1;
+}
+
+void TestChannelDelivery::failingCheckIsAnnounced()
+{
+    QFETCH(bool, stoppedBefore);
+    QFETCH(int, messages);
+    QFETCH(int, smsCount);
+
+    const TestHome home;
+    QVERIFY(QDir().mkpath(DefaultLogPath()));
+    const SmtpPeer peer;
+    QVERIFY2(!peer.Server().isEmpty(), qPrintable(peer.ErrorText()));
+    const FakeModem fake;
+    quint16 closedPort = 0;
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        closedPort = server.serverPort();
+    }
+    AppSettingsStore().Update([&](AppSettings& s) {
+        s.TXTLog = true;
+        s.CSVLog = false;
+        s.SendEmail = true;
+        s.NotifyServer = peer.Server();
+        s.Sender = QStringLiteral("monitor@test");
+        s.MailRecipients = { QStringLiteral("ops@test") };
+        s.MailSuccess = true;
+        s.SendSMS = true;
+        s.SMSTemplate = QStringLiteral("%hostname% %method%");
+        s.Port = fake.DevicePath();
+    });
+
+    HostList hosts;
+    MonitoredItem item;
+    item.Description = QStringLiteral("Shop");
+    item.Host = QStringLiteral("127.0.0.1");
+    item.MethodCode = CheckMethodTcp;
+    item.MethodText = QStringLiteral("TCP %1").arg(closedPort);
+    item.Active = 1;
+    item.IntervalMs = item.CountdownMs = 60000;
+    item.NotifyWhenDown = 1;
+    const ItemId id = hosts.Append(item);
+    EventsList events;
+    const ChannelFlags flags;
+
+    GsmModem modem(AppSettingsStore());
+    modem.SetPause([](std::chrono::milliseconds) {});
+    modem.OpenGsmPort();
+    QVERIFY(modem.IsConnected());
+    MailNotifier mail(hosts, flags, AppSettingsStore());
+    MonitorController controller(hosts, events, flags);
+    controller.Outcomes().SetSmsChannel(&modem);
+    controller.SetEmailStep(&mail);
+    const auto settle
+        = [&] { return QTest::qWaitFor([&] { return controller.LiveThreads() == 0; }, 30000); };
+
+    if (stoppedBefore) {
+        controller.Run();
+        QVERIFY(settle());
+        controller.StopMonitor(StopCause::User);
+    }
+    controller.Refresh1(id);
+    QVERIFY(settle());
+    QVERIFY(controller.Shutdown());
+
+    const MonitoredItem now = *hosts.ItemById(id);
+    QCOMPARE(events.Rows().size(), 1);
+    const QString reason = events.Rows().constLast().Message;
+
+    const QString sms
+        = ExpandMessageTemplate(AppSettingsStore().Current().SMSTemplate, now, reason);
+    const QString pdu = BuildSmsPdus(QStringLiteral("70000000000"), sms, 0).constFirst();
+    QCOMPARE(fake.Received(), (CmgsCommand(pdu) + pdu.toLatin1() + "\x1a\r\n").repeated(smsCount));
+    QCOMPARE(ReadJournalTexts(SmsJournal).constFirst(),
+        QStringLiteral("SMS notify sended to 70000000000."));
+
+    const QList<QJsonObject> received = peer.Messages();
+    QCOMPARE(received.size(), messages);
+    QCOMPARE(received.constLast().value(QStringLiteral("subject")).toString(),
+        ExpandMessageTemplate(DefaultMessageTemplate, now, reason));
+    QCOMPARE(received.constLast()
+                 .value(QStringLiteral("parts"))
+                 .toArray()
+                 .last()[QStringLiteral("text")]
+                 .toString(),
+        ExpandMessageTemplate(DefaultMessageTemplate, now, reason));
+    QCOMPARE(ReadJournalTexts(MailerJournal).size(), messages);
+}
+
+QTEST_GUILESS_MAIN(TestChannelDelivery)
+#include "tst_ChannelDelivery.moc"
