@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -78,8 +79,10 @@ qint64 NumericName(const char* name)
     return value;
 }
 
-// The socket inodes of one process's descriptors.
-void CollectSocketLinks(int fdFolder, qint64 processId, QHash<quint64, qint64>& owners)
+// Gives the wanted sockets among one process's descriptors to that process, unless a
+// process visited before (a lower id) holds them already.
+void CollectSocketLinks(
+    int fdFolder, qint64 processId, const QSet<quint64>& wanted, QHash<quint64, qint64>& owners)
 {
     DirHandle dir(fdopendir(fdFolder));
     if (!dir) {
@@ -98,14 +101,21 @@ void CollectSocketLinks(int fdFolder, qint64 processId, QHash<quint64, qint64>& 
         target[length] = '\0';
         char* end = nullptr;
         const quint64 inode = std::strtoull(target + sizeof Prefix - 1, &end, 10);
-        if (*end != ']')
-            continue;
-        const auto known = owners.find(inode);
-        if (known == owners.end())
+        if (*end == ']' && wanted.contains(inode) && !owners.contains(inode))
             owners.insert(inode, processId);
-        else if (processId < *known)
-            *known = processId;
     }
+}
+
+QList<qint64> ProcessIds(DIR* root)
+{
+    QList<qint64> ids;
+    while (const dirent* entry = readdir(root)) {
+        const qint64 processId = NumericName(entry->d_name);
+        if (processId > 0)
+            ids.append(processId);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 } // namespace
@@ -126,21 +136,21 @@ KernelSocketTable ReadKernelSockets(const QString& procRoot, const QString& prot
     return table;
 }
 
-QHash<quint64, qint64> SocketOwners(const QString& procRoot)
+QHash<quint64, qint64> SocketOwners(const QString& procRoot, const QSet<quint64>& wanted)
 {
     QHash<quint64, qint64> owners;
     DirHandle root(opendir(QFile::encodeName(procRoot).constData()));
-    if (!root)
+    if (!root || wanted.isEmpty())
         return owners;
-    while (const dirent* entry = readdir(root.get())) {
-        const qint64 processId = NumericName(entry->d_name);
-        if (processId <= 0)
-            continue;
-        const QByteArray fdPath = QByteArray(entry->d_name) + "/fd";
+    const QList<qint64> ids = ProcessIds(root.get());
+    for (const qint64 processId : ids) {
+        const QByteArray fdPath = QByteArray::number(processId) + "/fd";
         const int fdFolder
             = openat(dirfd(root.get()), fdPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fdFolder >= 0)
-            CollectSocketLinks(fdFolder, processId, owners);
+            CollectSocketLinks(fdFolder, processId, wanted, owners);
+        if (owners.size() == wanted.size())
+            break;
     }
     return owners;
 }

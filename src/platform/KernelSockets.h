@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The kernel's IPv4 socket tables as /proc shows them. Every reader takes the root of the
@@ -43,10 +44,12 @@ struct KernelSocketTable {
 // procRoot/net/<protocol> ("tcp" or "udp"), in the kernel's order.
 KernelSocketTable ReadKernelSockets(const QString& procRoot, const QString& protocol);
 
-// Which process holds each socket, from the descriptor links procRoot/<pid>/fd/* that read
-// "socket:[inode]". A socket shared by several processes goes to the lowest process id.
-// Processes whose descriptors we may not read are passed over.
-QHash<quint64, qint64> SocketOwners(const QString& procRoot);
+// Which process holds each of the wanted sockets, from the descriptor links
+// procRoot/<pid>/fd/* that read "socket:[inode]". A socket shared by several processes
+// goes to the lowest process id. Processes whose descriptors we may not read are passed
+// over. The processes are visited in rising id order, and the walk ends once every wanted
+// socket has its owner.
+QHash<quint64, qint64> SocketOwners(const QString& procRoot, const QSet<quint64>& wanted);
 
 // The executable of a process (procRoot/<pid>/exe); empty when it cannot be read.
 QString ProcessExecutable(const QString& procRoot, qint64 processId);

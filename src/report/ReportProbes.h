@@ -1,6 +1,10 @@
 #pragma once
 
+#include "report/SystemProbes.h"
+
 #include <QString>
+
+#include <functional>
 
 // The figures of the page's "Server Hardware" table, in its order.
 struct HardwareFigures {
@@ -30,9 +34,16 @@ public:
     virtual HardwareFigures Hardware() = 0;
 };
 
+// The system's own answers. The CPU-speed probe sleeps half a second per build; a
+// benchmark puts a quicker one in its place.
 class SystemReportProbes : public ReportProbes {
 public:
+    explicit SystemReportProbes(std::function<double()> cpuSpeed = &GetCPUSpeed);
+
     QString MyIP() override;
     QString CurrentUser() override;
     HardwareFigures Hardware() override;
+
+private:
+    const std::function<double()> m_cpuSpeed;
 };

@@ -1,6 +1,11 @@
 #include "report/ReportProbes.h"
 
-#include "report/SystemProbes.h"
+#include <utility>
+
+SystemReportProbes::SystemReportProbes(std::function<double()> cpuSpeed)
+    : m_cpuSpeed(std::move(cpuSpeed))
+{
+}
 
 QString SystemReportProbes::MyIP()
 {
@@ -19,7 +24,7 @@ HardwareFigures SystemReportProbes::Hardware()
     figures.OS = GetOS();
     figures.CPUName = GetCPUName();
     figures.CPUIdentifier = GetCPUIdentifier();
-    figures.CPUSpeed = GetCPUSpeed();
+    figures.CPUSpeed = m_cpuSpeed();
     figures.TotalRAM = GetTotalRAM();
     figures.AvaliableRAM = GetAvaliableRAM();
     figures.MemoryLoad = MemoryLoad();

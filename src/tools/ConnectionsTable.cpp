@@ -68,13 +68,40 @@ ConnectionsTable::ConnectionsTable(QString procRoot, QObject* parent)
 {
 }
 
+ConnectionsTable::~ConnectionsTable()
+{
+    if (m_lister.joinable())
+        m_lister.join(); // its result, still queued to this object, is dropped with it
+}
+
 void ConnectionsTable::RefreshConnectionsTable()
 {
-    QStringList tcpLines;
-    QStringList udpLines;
-    ListTcpConnections(tcpLines, m_procRoot);
-    ListUdpEndpoints(udpLines, m_procRoot);
+    if (m_listing) {
+        m_listAgain = true;
+        return;
+    }
+    if (m_lister.joinable())
+        m_lister.join();
+    m_listing = true;
+    m_lister = std::thread([this, procRoot = m_procRoot] {
+        QStringList tcpLines;
+        QStringList udpLines;
+        ListConnections(&tcpLines, &udpLines, procRoot);
+        QMetaObject::invokeMethod(
+            this, [this, tcpLines, udpLines] { TakeListing(tcpLines, udpLines); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ConnectionsTable::TakeListing(const QStringList& tcpLines, const QStringList& udpLines)
+{
+    m_listing = false;
     Fill(tcpLines, udpLines);
+    Q_EMIT Refreshed();
+    if (m_listAgain) {
+        m_listAgain = false;
+        RefreshConnectionsTable();
+    }
 }
 
 void ConnectionsTable::Fill(const QStringList& tcpLines, const QStringList& udpLines)

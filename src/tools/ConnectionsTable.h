@@ -8,6 +8,7 @@
 
 #include <array>
 #include <mutex>
+#include <thread>
 
 // One row of the connections table as it is shown.
 struct ConnectionRow {
@@ -34,6 +35,10 @@ struct ConnectionRow {
 // owner, in the listing's order or as the last header click sorted it. The window's thread
 // refills and sorts it; the report page reads it from the server's threads through
 // Snapshot(), which never waits longer than a row swap.
+//
+// Finding the owners means reading every descriptor of every process, tens of
+// milliseconds on a busy machine, so a refresh lists in the background and only the refill
+// with the finished listing runs on the window's thread.
 class ConnectionsTable : public CaptionedTableModel {
     Q_OBJECT
 
@@ -41,8 +46,11 @@ public:
     static constexpr int ModulePathRole = Qt::UserRole + 1;
 
     explicit ConnectionsTable(QString procRoot = DefaultProcRoot, QObject* parent = nullptr);
+    ~ConnectionsTable() override;
 
-    // Lists the system's connections and refills the table with them.
+    // Lists the system's connections in the background and refills the table with them
+    // when the listing is done (Refreshed follows). A refresh asked for while a listing
+    // runs makes one more listing afterwards.
     void RefreshConnectionsTable();
     // Refills the table from listing lines; a list whose only line is an error message
     // gives one row with the message as its type.
@@ -58,8 +66,16 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    void Refreshed();
+
 private:
+    void TakeListing(const QStringList& tcpLines, const QStringList& udpLines);
+
     const QString m_procRoot;
+    std::thread m_lister; // joined before the next listing starts and on destruction
+    bool m_listing = false;
+    bool m_listAgain = false;
     mutable std::mutex m_rowsLock; // held by the window's thread only while it changes m_rows
     QList<ConnectionRow> m_rows;
 };

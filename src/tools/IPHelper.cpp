@@ -2,6 +2,8 @@
 
 #include "common/DateTimeText.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,6 +11,18 @@
 #include <utility>
 
 namespace {
+
+// One row of a connection listing.
+struct TConnInfo {
+    int State = TcpStateUnknown;
+    QString LocalAddress;
+    int LocalPort = 0;
+    QString RemoteAddress; // empty for UDP
+    int RemotePort = 0; // 0 when the remote address is 0.0.0.0, and for UDP
+    qint64 ProcessId = 0; // 0 when no owner is known
+    QString ModulePath; // the owner's executable; empty when none is found
+    QDateTime CreationTime; // never known on this system: invalid
+};
 
 constexpr std::array<std::pair<int, const char*>, 52> WellKnownPorts { {
     { 1, "tcpmux" },
@@ -146,10 +160,10 @@ QString UdpLine(const TConnInfo& row)
         .join(u'|');
 }
 
-TConnRows ListRows(const QString& procRoot, const QString& protocol, bool tcp, int& error)
+// The kernel's table sorted by local address and port, then remote address and port.
+KernelSocketTable SortedTable(const QString& procRoot, const QString& protocol)
 {
     KernelSocketTable table = ReadKernelSockets(procRoot, protocol);
-    error = table.Error;
     std::stable_sort(table.Sockets.begin(), table.Sockets.end(),
         [](const KernelSocket& a, const KernelSocket& b) {
             return std::make_tuple(HostOrder(a.LocalAddress), a.LocalPort,
@@ -157,12 +171,51 @@ TConnRows ListRows(const QString& procRoot, const QString& protocol, bool tcp, i
                 < std::make_tuple(HostOrder(b.LocalAddress), b.LocalPort,
                     HostOrder(b.RemoteAddress), b.RemotePort);
         });
-    const QHash<quint64, qint64> owners
-        = table.Sockets.isEmpty() ? QHash<quint64, qint64>() : SocketOwners(procRoot);
-    QHash<qint64, QString> executables;
-    TConnRows rows;
-    rows.reserve(table.Sockets.size());
-    for (const KernelSocket& socket : std::as_const(table.Sockets)) {
+    return table;
+}
+
+void AddInodes(QSet<quint64>& inodes, const KernelSocketTable& table)
+{
+    for (const KernelSocket& socket : table.Sockets) {
+        if (socket.Inode != 0)
+            inodes.insert(socket.Inode);
+    }
+}
+
+// The owners of both tables' sockets, found in one walk of the processes, and their
+// executables, each read once.
+class SocketOwnership {
+public:
+    SocketOwnership(const QString& procRoot, const QSet<quint64>& inodes)
+        : m_procRoot(procRoot)
+        , m_owners(SocketOwners(procRoot, inodes))
+    {
+    }
+
+    void Apply(const KernelSocket& socket, TConnInfo& row)
+    {
+        row.ProcessId = socket.Inode == 0 ? 0 : m_owners.value(socket.Inode, 0);
+        if (row.ProcessId == 0)
+            return;
+        auto known = m_executables.find(row.ProcessId);
+        if (known == m_executables.end())
+            known
+                = m_executables.insert(row.ProcessId, ProcessExecutable(m_procRoot, row.ProcessId));
+        row.ModulePath = *known;
+    }
+
+private:
+    const QString m_procRoot;
+    const QHash<quint64, qint64> m_owners;
+    QHash<qint64, QString> m_executables;
+};
+
+// One line per socket; when there is none, the system's message for the table's error.
+void WriteLines(
+    QStringList& lines, const KernelSocketTable& table, bool tcp, SocketOwnership& ownership)
+{
+    lines.clear();
+    for (const KernelSocket& socket : table.Sockets) {
         TConnInfo row;
         row.State = tcp ? TcpStateCodeOf(socket.State) : UdpStateCode;
         row.LocalAddress = DottedAddress(socket.LocalAddress);
@@ -171,28 +224,11 @@ TConnRows ListRows(const QString& procRoot, const QString& protocol, bool tcp, i
             row.RemoteAddress = DottedAddress(socket.RemoteAddress);
             row.RemotePort = socket.RemoteAddress == 0 ? 0 : socket.RemotePort;
         }
-        if (socket.Inode != 0)
-            row.ProcessId = owners.value(socket.Inode, 0);
-        if (row.ProcessId != 0) {
-            auto known = executables.find(row.ProcessId);
-            if (known == executables.end())
-                known
-                    = executables.insert(row.ProcessId, ProcessExecutable(procRoot, row.ProcessId));
-            row.ModulePath = *known;
-        }
-        rows.append(row);
+        ownership.Apply(socket, row);
+        lines.append(tcp ? TcpLine(row) : UdpLine(row));
     }
-    return rows;
-}
-
-template <typename LineOf>
-void ListLines(QStringList& lines, const TConnRows& rows, int error, LineOf lineOf)
-{
-    lines.clear();
-    for (const TConnInfo& row : rows)
-        lines.append(lineOf(row));
     if (lines.isEmpty())
-        lines.append(QString::fromLocal8Bit(std::strerror(error)));
+        lines.append(QString::fromLocal8Bit(std::strerror(table.Error)));
 }
 
 } // namespace
@@ -213,26 +249,28 @@ QString TcpStateName(int state)
     return QLatin1String(TcpStateNames[std::size_t(state - TcpStateClosed)]);
 }
 
-TConnRows ListTcpRows(const QString& procRoot, int& error)
+void ListConnections(QStringList* tcpLines, QStringList* udpLines, const QString& procRoot)
 {
-    return ListRows(procRoot, QStringLiteral("tcp"), true, error);
-}
-
-TConnRows ListUdpRows(const QString& procRoot, int& error)
-{
-    return ListRows(procRoot, QStringLiteral("udp"), false, error);
+    const KernelSocketTable tcp
+        = tcpLines ? SortedTable(procRoot, QStringLiteral("tcp")) : KernelSocketTable();
+    const KernelSocketTable udp
+        = udpLines ? SortedTable(procRoot, QStringLiteral("udp")) : KernelSocketTable();
+    QSet<quint64> inodes;
+    AddInodes(inodes, tcp);
+    AddInodes(inodes, udp);
+    SocketOwnership ownership(procRoot, inodes);
+    if (tcpLines)
+        WriteLines(*tcpLines, tcp, true, ownership);
+    if (udpLines)
+        WriteLines(*udpLines, udp, false, ownership);
 }
 
 void ListTcpConnections(QStringList& lines, const QString& procRoot)
 {
-    int error = 0;
-    const TConnRows rows = ListTcpRows(procRoot, error);
-    ListLines(lines, rows, error, TcpLine);
+    ListConnections(&lines, nullptr, procRoot);
 }
 
 void ListUdpEndpoints(QStringList& lines, const QString& procRoot)
 {
-    int error = 0;
-    const TConnRows rows = ListUdpRows(procRoot, error);
-    ListLines(lines, rows, error, UdpLine);
+    ListConnections(nullptr, &lines, procRoot);
 }

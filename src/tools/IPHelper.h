@@ -2,7 +2,6 @@
 
 #include "platform/KernelSockets.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,32 +31,15 @@ enum TcpStateCode : int {
 };
 inline constexpr int UdpStateCode = -1;
 
-// One row of a connection listing.
-struct TConnInfo {
-    int State = TcpStateUnknown;
-    QString LocalAddress;
-    int LocalPort = 0;
-    QString RemoteAddress; // empty for UDP
-    int RemotePort = 0; // 0 when the remote address is 0.0.0.0, and for UDP
-    qint64 ProcessId = 0; // 0 when no owner is known
-    QString ModulePath; // the owner's executable; empty when none is found
-    QDateTime CreationTime; // never known on this system: invalid
-
-    bool operator==(const TConnInfo&) const = default;
-};
-using TConnRows = QList<TConnInfo>;
-
 // "80 (www-http)" for the well-known ports of the label table, the bare number otherwise.
 QString PortLabel(int port);
 // "ESTABLISHED" and the other names of the codes 1 to 12; empty for any other code.
 QString TcpStateName(int state);
 
-// The rows of a protocol sorted by local address and port, then remote address and port,
-// with their owners. Empty, with the errno in error, when the kernel table can't be read.
-TConnRows ListTcpRows(const QString& procRoot, int& error);
-TConnRows ListUdpRows(const QString& procRoot, int& error);
-
 // Replace lines with one line per row; when there is no row, with the system's message
 // for the last error instead.
 void ListTcpConnections(QStringList& lines, const QString& procRoot = DefaultProcRoot);
 void ListUdpEndpoints(QStringList& lines, const QString& procRoot = DefaultProcRoot);
+// Both at once, with one walk of the processes for the owners; a null list is skipped.
+void ListConnections(
+    QStringList* tcpLines, QStringList* udpLines, const QString& procRoot = DefaultProcRoot);

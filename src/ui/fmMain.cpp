@@ -12,6 +12,7 @@
 #include "ui/HostTableDelegate.h"
 #include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
+#include "ui/ListTable.h"
 #include "ui/MessageService.h"
 #include "ui/fmAbout.h"
 #include "ui/fmItemPropertries.h"
@@ -32,20 +33,8 @@ namespace {
 
 QTableView* NewTable(const char* name, QWidget* parent)
 {
-    auto* table = new QTableView(parent);
-    table->setObjectName(QLatin1String(name));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setShowGrid(true);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(18);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setMinimumSectionSize(0);
-    table->horizontalHeader()->setStretchLastSection(false);
-    QFont font(QStringLiteral("Microsoft Sans Serif"), 8);
-    table->setFont(font);
+    QTableView* table = NewListTable(name, parent);
+    table->setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 8));
     return table;
 }
 

@@ -1,7 +1,9 @@
 #include "tools/ConnectionsTable.h"
 
+#include "support/FakeSystemTree.h"
 #include "tools/ListColumnCompare.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -41,6 +43,29 @@ private Q_SLOTS:
         QCOMPARE(
             table.data(table.index(1, 0), ConnectionsTable::ModulePathRole), "/opt/app/server");
         QCOMPARE(table.data(table.index(2, 0), ConnectionsTable::ModulePathRole), QString());
+    }
+
+    void refreshListsInTheBackground()
+    {
+        FakeSystemTree proc;
+        proc.WriteFile("net/tcp",
+            "  sl  local_address rem_address   st\n"
+            "   0: 0100007F:0050 00000000:0000 0A 00000000:00000000 "
+            "00:00000000 00000000     0        0 77 1\n");
+        proc.WriteFile("net/udp", "  sl  local_address rem_address   st\n");
+        proc.Link("31/fd/4", "socket:[77]");
+        proc.Link("31/exe", "/usr/sbin/httpd");
+        ConnectionsTable table(proc.Root());
+        QSignalSpy refreshed(&table, &ConnectionsTable::Refreshed);
+        table.RefreshConnectionsTable();
+        table.RefreshConnectionsTable(); // while the first listing runs: one more after it
+        QVERIFY(refreshed.wait());
+        QCOMPARE(table.rowCount(), 2);
+        const Cells http { "httpd", "31", "TCP", "127.0.0.1", "80 (www-http)", "0.0.0.0", "0",
+            "LISTENING", "" };
+        QCOMPARE(table.RowAt(0).Cells, http);
+        QCOMPARE(table.RowAt(1).Cells[ConnectionRow::Type], "Success");
+        QTRY_COMPARE(refreshed.size(), 2);
     }
 
     void errorLineRow()

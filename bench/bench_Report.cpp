@@ -1,0 +1,241 @@
+// The report web service under load: how long a page build takes for a large host list
+// and connections table, how many requests a second the server answers to many keep-alive
+// clients, and how long the connections listing and the table refill take on this machine.
+//
+// Usage: bench_Report [clients] [seconds]   (default: 50 clients for 5 seconds)
+// With ORV_BENCH_SERVE=<port> it only serves the page on that port until killed, for an
+// outside load generator such as wrk.
+//
+// The CPU-speed probe sleeps half a second in every real build; it is left out here (the
+// page shows 0 MHz) so that the figures measure the program's own work.
+
+#include "monitor/HostList.h"
+#include "report/ReportPage.h"
+#include "report/ReportProbes.h"
+#include "report/ReportServer.h"
+#include "tools/ConnectionsTable.h"
+#include "tools/IPHelper.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void FillHostList(HostList& hosts, int count)
+{
+    QList<MonitoredItem> items;
+    for (int i = 0; i < count; ++i) {
+        MonitoredItem item;
+        item.Description = QStringLiteral("Server <%1> & co").arg(i);
+        item.Host = QStringLiteral("host%1.example.org").arg(i);
+        item.MethodText = QStringLiteral("TCP 443");
+        item.Result = QStringLiteral("Connected in 12 ms");
+        item.LastCheck = QStringLiteral("3/4/24 1:00:00 PM");
+        item.Uptime = QStringLiteral("99.5%");
+        item.StateIcon = i % 6;
+        items.append(item);
+    }
+    hosts.ReplaceAll(items);
+}
+
+void FillConnections(ConnectionsTable& table, int count)
+{
+    QStringList tcp;
+    QStringList udp;
+    for (int i = 0; i < count; ++i) {
+        if (i % 5 == 4)
+            udp.append(
+                QStringLiteral("UDP|0.0.0.0|%1|%2|/usr/sbin/daemon%2|").arg(1000 + i).arg(i));
+        else
+            tcp.append(QStringLiteral("TCP|192.168.1.10|%1|10.0.0.%2|443 (https)|ESTABLISHED|%3|"
+                                      "/usr/bin/client%3|")
+                           .arg(40000 + i)
+                           .arg(i % 250)
+                           .arg(i));
+    }
+    table.Fill(tcp, udp);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Work> double MedianMilliseconds(int rounds, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return Median(times);
+}
+
+// One keep-alive client: sends requests back to back on one connection and counts the
+// complete answers.
+void RunClient(int port, const std::atomic<bool>& stop, std::atomic<long>& answered)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return;
+    }
+    static const char Request[]
+        = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+    std::vector<char> buffer(1 << 20);
+    while (!stop) {
+        if (send(fd, Request, sizeof Request - 1, MSG_NOSIGNAL) < 0)
+            break;
+        QByteArray reply;
+        qsizetype expected = -1;
+        while (expected < 0 || reply.size() < expected) {
+            const ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
+            if (got <= 0) {
+                close(fd);
+                return;
+            }
+            reply.append(buffer.data(), got);
+            const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
+            if (expected < 0 && headerEnd >= 0) {
+                const qsizetype at = reply.indexOf("Content-Length: ");
+                expected = headerEnd + 4
+                    + reply.mid(at + 16, reply.indexOf('\r', at) - at - 16).toLongLong();
+            }
+        }
+        ++answered;
+    }
+    close(fd);
+}
+
+void MeasureServer(ReportPage& page, int clients, int seconds)
+{
+    ReportServer server(page);
+    server.SetBindPort(0);
+    server.SetKeepAlive(true);
+    server.Start();
+    std::atomic<bool> stop { false };
+    std::atomic<long> answered { 0 };
+    std::vector<std::thread> threads;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back(
+            RunClient, server.ListeningPort(), std::cref(stop), std::ref(answered));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    std::printf("server, %d keep-alive clients: %.1f requests/s (%ld in %.1f s)\n", clients,
+        answered / elapsed, answered.load(), elapsed);
+    server.Stop();
+}
+
+// A few hundred sockets and processes of our own on top of what the machine has.
+struct ExtraLoad {
+    std::vector<std::unique_ptr<QTcpServer>> listeners;
+    std::vector<std::unique_ptr<QUdpSocket>> endpoints;
+    std::vector<std::unique_ptr<QProcess>> processes;
+
+    ExtraLoad(int sockets, int processCount)
+    {
+        for (int i = 0; i < sockets / 2; ++i) {
+            listeners.push_back(std::make_unique<QTcpServer>());
+            listeners.back()->listen(QHostAddress::LocalHost);
+            endpoints.push_back(std::make_unique<QUdpSocket>());
+            endpoints.back()->bind(QHostAddress::LocalHost);
+        }
+        for (int i = 0; i < processCount; ++i) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->start(QStringLiteral("sleep"), { QStringLiteral("120") });
+        }
+        for (auto& process : processes)
+            process->waitForStarted();
+    }
+
+    ~ExtraLoad()
+    {
+        for (auto& process : processes) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+};
+
+int CountProcesses()
+{
+    int count = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        count += name.toInt() > 0 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const int clients = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 5;
+    QTemporaryDir home;
+    qputenv("ORVANE_HOME", home.path().toUtf8());
+
+    HostList hosts;
+    FillHostList(hosts, 1000);
+    ConnectionsTable connections;
+    FillConnections(connections, 500);
+    SystemReportProbes probes([] { return 0.0; });
+    ReportPage page(hosts, connections, probes);
+
+    const int servePort = qEnvironmentVariableIntValue("ORV_BENCH_SERVE");
+    if (servePort > 0) {
+        ReportServer server(page);
+        server.SetBindPort(servePort);
+        server.SetKeepAlive(true);
+        server.Start();
+        std::printf("serving on port %d\n", server.ListeningPort());
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+
+    const QByteArray sample = page.BuildReportPage();
+    std::printf("page build, 1000 items and 500 connection rows (%lld bytes): %.2f ms median\n",
+        qint64(sample.size()), MedianMilliseconds(20, [&page] { page.BuildReportPage(); }));
+    MeasureServer(page, clients, seconds);
+
+    const ExtraLoad load(400, 200);
+    QStringList tcp;
+    QStringList udp;
+    const double listing = MedianMilliseconds(20, [&] { ListConnections(&tcp, &udp); });
+    std::printf("connections listing (background), %lld rows, %d processes: %.2f ms median\n",
+        qint64(tcp.size() + udp.size()), CountProcesses(), listing);
+    std::printf("connections refill on the window's thread: %.2f ms median\n",
+        MedianMilliseconds(20, [&] { connections.Fill(tcp, udp); }));
+    return 0;
+}

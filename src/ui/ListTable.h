@@ -1,0 +1,8 @@
+#pragma once
+
+class QTableView;
+class QWidget;
+
+// A read-only list table in the main window's style: grid lines, whole-row single
+// selection, no row numbers, columns that may shrink to nothing (hidden columns).
+QTableView* NewListTable(const char* name, QWidget* parent);
