@@ -1,7 +1,6 @@
 #include "ui/fmMain.h"
 
 #include "common/ProductInfo.h"
-#include "common/ProgramFolder.h"
 #include "common/ProgramVersion.h"
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
@@ -18,7 +17,6 @@
 #include "ui/fmItemPropertries.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -46,6 +44,8 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     , m_controller(hosts, m_events, m_flags)
     , m_modem(AppSettingsStore())
     , m_mailer(hosts, m_flags, AppSettingsStore())
+    , m_reportPage(hosts, m_connections, m_probes)
+    , m_reportServer(m_reportPage)
 {
     m_controller.SetEmailStep(&m_mailer);
     m_controller.Outcomes().SetSmsChannel(&m_modem);
@@ -68,8 +68,9 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    m_reportServer.Stop();
     // The report page is gone after every run.
-    QFile::remove(ProgramFilePath(QStringLiteral("200.html")));
+    DeleteReportPageFile();
     if (m_modem.GsmPortOpen())
         m_modem.CloseGsmPort();
 }
@@ -334,9 +335,10 @@ void TMainForm::CreatePages()
     m_eventsTable = NewTable("EventsList", this);
     m_eventsTable->setModel(m_eventsModel);
     m_eventsTable->horizontalHeader()->setSectionsClickable(false);
+    connect(m_eventsModel, &QAbstractItemModel::rowsInserted, m_eventsTable,
+        &QTableView::scrollToBottom);
     connect(
-        m_eventsModel, &QAbstractItemModel::rowsInserted, m_eventsTable, &QTableView::scrollToBottom);
-    connect(m_eventsTable, &QAbstractItemView::doubleClicked, this, &TMainForm::OnEventDoubleClicked);
+        m_eventsTable, &QAbstractItemView::doubleClicked, this, &TMainForm::OnEventDoubleClicked);
 
     m_monitorSplitter = new QSplitter(Qt::Vertical, this);
     m_monitorSplitter->addWidget(hScanList);
@@ -347,10 +349,15 @@ void TMainForm::CreatePages()
     MonitorPageControl->addTab(
         m_monitorSplitter, Picture(Pic::MonitorTab), QStringLiteral("Monitor"));
 
-    auto* TabSheet2 = new QWidget(this);
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    ProcessList = NewTable("ProcessList", this);
+    ProcessList->setModel(&m_connections);
+    ProcessList->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    connect(ProcessList->horizontalHeader(), &QHeaderView::sectionClicked, &m_connections,
+        &ConnectionsTable::SortByColumn);
+    connect(&m_controller, &MonitorController::ConnectionsRefreshRequested, this,
+        &TMainForm::RefreshConnections);
     MonitorPageControl->addTab(
-        TabSheet2, Picture(Pic::ConnectionsTab), QStringLiteral("Connections"));
+        ProcessList, Picture(Pic::ConnectionsTab), QStringLiteral("Connections"));
     connect(MonitorPageControl, &QTabWidget::currentChanged, this, &TMainForm::OnTabChanged);
     setCentralWidget(MonitorPageControl);
 }

@@ -7,6 +7,10 @@
 #include "notify/ChannelFlags.h"
 #include "notify/GsmModem.h"
 #include "notify/MailNotifier.h"
+#include "report/ReportPage.h"
+#include "report/ReportProbes.h"
+#include "report/ReportServer.h"
+#include "tools/ConnectionsTable.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -67,6 +71,7 @@ public:
     void OpenGsmPort() override;
     void CloseGsmPort() override;
     QPoint CentredWindowPosition() const override;
+    bool ApplyReportServer(const AppSettings& settings) override;
     void ApplyWindowLayout(const WindowLayout& layout) override;
 
 Q_SIGNALS:
@@ -102,6 +107,7 @@ private:
     void About1Click();
     void OnTabChanged(int index);
     void OnHeaderClicked(int column);
+    void RefreshConnections();
     void UpdateSelectionState();
     void ShowFreezeLook(const FreezeLook& look);
     void OnEventDoubleClicked(const QModelIndex& index);
@@ -135,6 +141,11 @@ private:
     MonitorController m_controller;
     GsmModem m_modem;
     MailNotifier m_mailer;
+    // The connections table the Connections tab shows and the report page copies.
+    ConnectionsTable m_connections;
+    SystemReportProbes m_probes;
+    ReportPage m_reportPage;
+    ReportServer m_reportServer;
     bool m_windowShown = true;
     bool m_backgroundBalloonShown = false;
     bool m_hideOnIdle = true;
@@ -149,6 +160,7 @@ private:
     QAction* m_terminateAction = nullptr;
     QTableView* hScanList = nullptr;
     QTableView* m_eventsTable = nullptr; // EventsList
+    QTableView* ProcessList = nullptr;
     QSplitter* m_monitorSplitter = nullptr;
     QTabWidget* MonitorPageControl = nullptr;
     QToolButton* btAdd = nullptr;

@@ -143,10 +143,21 @@ void TMainForm::OnTabChanged(int index)
     btAdd->setEnabled(monitor);
     btManage->setEnabled(monitor);
     m_terminateAction->setVisible(!monitor);
-    if (monitor)
+    if (monitor) {
         UpdateSelectionState();
-    else
-        btEdit->setEnabled(false);
+        return;
+    }
+    btEdit->setEnabled(false);
+    // Filled the first time the tab shows; later by the tick, a start and Refresh.
+    if (!m_connectionsShown) {
+        m_connectionsShown = true;
+        RefreshConnections();
+    }
+}
+
+void TMainForm::RefreshConnections()
+{
+    m_connections.RefreshConnectionsTable();
 }
 
 void TMainForm::OnHeaderClicked(int column)

@@ -40,6 +40,8 @@ void TMainForm::btRefreshClick()
 {
     if (MonitorPageControl->currentIndex() == 0)
         m_controller.Refresh();
+    else
+        RefreshConnections();
 }
 
 void TMainForm::btFreezeClick()

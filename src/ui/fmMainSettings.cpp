@@ -89,6 +89,11 @@ void TMainForm::CloseGsmPort()
     m_modem.CloseGsmPort();
 }
 
+bool TMainForm::ApplyReportServer(const AppSettings& settings)
+{
+    return ApplyReportServerSettings(m_reportServer, settings);
+}
+
 QPoint TMainForm::CentredWindowPosition() const
 {
     const QRect screenArea = screen() ? screen()->geometry() : QRect();
@@ -104,6 +109,8 @@ void TMainForm::ApplyWindowLayout(const WindowLayout& layout)
     m_monitorSplitter->setSizes({ std::max(0, total - layout.EvHeight), layout.EvHeight });
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
         m_eventsTable->setColumnWidth(column, layout.EvCol[column]);
+    for (int column = 0; column < int(layout.ConCol.size()); ++column)
+        ProcessList->setColumnWidth(column, layout.ConCol[column]);
     hScanList->setColumnWidth(HostTableModel::StateColumn, 20);
     for (int column = 1; column < HostTableModel::ColumnCount; ++column) {
         const int width = layout.Col[column];
@@ -125,5 +132,7 @@ WindowLayout TMainForm::CurrentLayout() const
         layout.Col[column] = hScanList->horizontalHeader()->sectionSize(column);
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
         layout.EvCol[column] = m_eventsTable->horizontalHeader()->sectionSize(column);
+    for (int column = 0; column < int(layout.ConCol.size()); ++column)
+        layout.ConCol[column] = ProcessList->horizontalHeader()->sectionSize(column);
     return layout;
 }
