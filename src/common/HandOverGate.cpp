@@ -1,15 +1,15 @@
 #include "common/HandOverGate.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 std::shared_ptr<HandOverGate> HandOverGate::Create(QObject* context)
 {
     std::shared_ptr<HandOverGate> gate(new HandOverGate(context));
-    QObject::connect(context, &QObject::destroyed,
-                     [weak = std::weak_ptr<HandOverGate>(gate)] {
-                         if (const auto alive = weak.lock())
-                             alive->Close();
-                     });
+    QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr<HandOverGate>(gate)] {
+        if (const auto alive = weak.lock())
+            alive->Close();
+    });
     return gate;
 }
 
@@ -33,43 +33,69 @@ bool HandOverGate::Run(std::function<void()> step)
     std::unique_lock lock(m_mutex);
     if (m_closed || !m_context)
         return false;
-    m_pending.push_back(pending);
-    // Posting under the lock keeps it apart from Close, which runs as the context starts
-    // to be destroyed: a context that is going away is never posted to. A queued call that
-    // outlives the gate, or finds it closed, does nothing.
-    const bool posted = QMetaObject::invokeMethod(
-        m_context.data(),
-        [weak = weak_from_this(), pending] {
-            if (const auto gate = weak.lock())
-                gate->Execute(pending);
-        },
-        Qt::QueuedConnection);
-    if (!posted && pending->state == Pending::State::Waiting)
-        pending->state = Pending::State::Abandoned;
+    m_waiting.push_back(pending);
+    if (!m_slicePosted && !PostSliceLocked()) {
+        m_waiting.pop_back();
+        return false;
+    }
     pending->changed.wait(lock, [&] {
         return pending->state == Pending::State::Done
-               || pending->state == Pending::State::Abandoned;
+            || pending->state == Pending::State::Abandoned;
     });
-    m_pending.remove(pending);
     return pending->state == Pending::State::Done;
 }
 
-void HandOverGate::Execute(const std::shared_ptr<Pending>& pending)
+bool HandOverGate::PostSliceLocked()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (pending->state != Pending::State::Waiting)
-            return;
-        pending->state = Pending::State::Running;
-    }
-    // The worker must be released even when the step throws; the exception then goes on
-    // to the application's handler.
-    struct Release {
+    // Posting under the lock keeps it apart from Close, which runs as the context starts
+    // to be destroyed: a context that is going away is never posted to. A queued call that
+    // outlives the gate does nothing.
+    m_slicePosted = QMetaObject::invokeMethod(
+        m_context.data(),
+        [weak = weak_from_this()] {
+            if (const auto gate = weak.lock())
+                gate->RunSlice();
+        },
+        Qt::QueuedConnection);
+    return m_slicePosted;
+}
+
+void HandOverGate::RunSlice()
+{
+    // A slice counts as posted until it ends, so that the workers arriving meanwhile do not
+    // post slices of their own; steps left over, or come in, go to the next slice, which
+    // is posted behind what the event loop has queued meanwhile. This holds also when a
+    // step throws: the exception goes on to the application's handler, and the workers
+    // behind it are still served.
+    struct EndSlice {
         HandOverGate* gate;
-        const std::shared_ptr<Pending>& pending;
-        ~Release() { gate->Finish(pending); }
-    } release{this, pending};
-    pending->step();
+        ~EndSlice()
+        {
+            std::lock_guard lock(gate->m_mutex);
+            if (gate->m_waiting.empty() || !gate->PostSliceLocked())
+                gate->m_slicePosted = false;
+        }
+    } endSlice { this };
+
+    QElapsedTimer slice;
+    slice.start();
+    std::unique_lock lock(m_mutex);
+    while (!m_waiting.empty() && slice.elapsed() < SliceMs) {
+        const std::shared_ptr<Pending> pending = m_waiting.front();
+        m_waiting.pop_front();
+        pending->state = Pending::State::Running;
+        lock.unlock();
+        {
+            // The worker is released even when the step throws.
+            struct Release {
+                HandOverGate* gate;
+                const std::shared_ptr<Pending>& pending;
+                ~Release() { gate->Finish(pending); }
+            } release { this, pending };
+            pending->step();
+        }
+        lock.lock();
+    }
 }
 
 void HandOverGate::Finish(const std::shared_ptr<Pending>& pending)
@@ -83,12 +109,11 @@ void HandOverGate::Close()
 {
     std::lock_guard lock(m_mutex);
     m_closed = true;
-    for (const auto& pending : m_pending) {
-        if (pending->state == Pending::State::Waiting) {
-            pending->state = Pending::State::Abandoned;
-            pending->changed.notify_one();
-        }
+    for (const auto& pending : m_waiting) {
+        pending->state = Pending::State::Abandoned;
+        pending->changed.notify_one();
     }
+    m_waiting.clear();
 }
 
 bool HandOverGate::IsClosed() const

@@ -5,8 +5,8 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 
@@ -17,9 +17,15 @@
 // closes the gate before it goes away, so no worker ever waits on a thread that has
 // stopped serving it; the gate also closes itself when its context is destroyed.
 //
+// Steps waiting at the gate run in the order they came, in slices of SliceMs at most:
+// however many workers hand over at once, the context's thread gets back to its event
+// loop (input, painting, timers) between slices.
+//
 // Workers share the gate, so it may outlive its owner and be released on any thread.
 class HandOverGate : public std::enable_shared_from_this<HandOverGate> {
 public:
+    static constexpr int SliceMs = 10;
+
     static std::shared_ptr<HandOverGate> Create(QObject* context);
 
     HandOverGate(const HandOverGate&) = delete;
@@ -45,12 +51,15 @@ private:
     };
 
     explicit HandOverGate(QObject* context);
-    void Execute(const std::shared_ptr<Pending>& pending);
+    bool PostSliceLocked();
+    void RunSlice();
     void Finish(const std::shared_ptr<Pending>& pending);
 
     QPointer<QObject> m_context;
     QThread* const m_contextThread;
     mutable std::mutex m_mutex;
-    std::list<std::shared_ptr<Pending>> m_pending;
+    // The steps not yet started, oldest first.
+    std::deque<std::shared_ptr<Pending>> m_waiting;
+    bool m_slicePosted = false;
     bool m_closed = false;
 };

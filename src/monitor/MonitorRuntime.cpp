@@ -2,8 +2,15 @@
 
 #include "common/HandOverGate.h"
 #include "monitor/MonitorClock.h"
+#include "platform/ThreadPriority.h"
 
 #include <thread>
+
+namespace {
+
+constexpr int MonitorThreadNiceSteps = 5;
+
+} // namespace
 
 std::shared_ptr<MonitorRuntime> MonitorRuntime::Create(
     HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock)
@@ -52,6 +59,9 @@ bool MonitorRuntime::Launch(std::function<void()> body)
     }
     try {
         std::thread([self = shared_from_this(), body = std::move(body)]() mutable {
+            // Hundreds of checks may be runnable at once; the window's thread, which applies
+            // their outcomes and paints, must not wait its turn behind each of them.
+            LowerCurrentThreadPriority(MonitorThreadNiceSteps);
             try {
                 body();
             } catch (...) {

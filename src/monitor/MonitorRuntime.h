@@ -63,9 +63,9 @@ public:
     // Set when the owner closes; blocking testers poll it.
     const CancelFlag& Cancel() const { return m_cancel; }
 
-    // Runs body on a new thread of its own, counted as live until body returns. An
-    // exception that leaves body ends the thread quietly. False when closed or when no
-    // thread could be made.
+    // Runs body on a new thread of its own, a few steps below the window's thread in
+    // priority, counted as live until body returns. An exception that leaves body ends the
+    // thread quietly. False when closed or when no thread could be made.
     bool Launch(std::function<void()> body);
     int LiveThreads() const;
     // The most threads live at once since the last reset.
