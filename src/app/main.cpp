@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
     window.setWindowTitle(ProductName);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
         [&window](QSessionManager&) { window.SessionEnding(); });
-    window.Controller().ExecMonitor();
+    window.ExecMonitor();
     if (!window.StartsHidden())
         window.show();
     return OrvApplication::exec();

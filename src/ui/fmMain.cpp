@@ -6,6 +6,7 @@
 #include "journal/Journal.h"
 #include "monitor/HostListFile.h"
 #include "report/SystemProbes.h"
+#include "ui/ConnectionsTab.h"
 #include "ui/DesktopCommands.h"
 #include "ui/EventsTableModel.h"
 #include "ui/HostTableDelegate.h"
@@ -260,7 +261,7 @@ void TMainForm::CreateToolbar()
     btManage->setPopupMode(QToolButton::InstantPopup);
     btHelp->setMenu(OfficePopupMenu4);
     btHelp->setPopupMode(QToolButton::InstantPopup);
-    for (QToolButton* button : { btEdit, btFreeze, btRefresh, btTerminate })
+    for (QToolButton* button : { btEdit, btFreeze, btRefresh })
         button->setEnabled(false);
 
     auto* RzToolbar1 = addToolBar(QStringLiteral("Toolbar"));
@@ -272,9 +273,12 @@ void TMainForm::CreateToolbar()
     RzToolbar1->addSeparator();
     for (QWidget* button : { btRunStop, btFreeze, btRefresh })
         RzToolbar1->addWidget(button);
-    // The terminate button belongs to the Connections tab; its action hides it there.
+    // The terminate button belongs to the Connections tab; its action hides it there. The
+    // action also sets the button's enabled state whenever it changes, so that state is
+    // set through the action.
     m_terminateAction = RzToolbar1->addWidget(btTerminate);
     m_terminateAction->setVisible(false);
+    m_terminateAction->setEnabled(false);
     RzToolbar1->addSeparator();
     for (QWidget* button : { btLogs, btSettings })
         RzToolbar1->addWidget(button);
@@ -349,15 +353,15 @@ void TMainForm::CreatePages()
     MonitorPageControl->addTab(
         m_monitorSplitter, Picture(Pic::MonitorTab), QStringLiteral("Monitor"));
 
-    ProcessList = NewTable("ProcessList", this);
-    ProcessList->setModel(&m_connections);
-    ProcessList->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    connect(ProcessList->horizontalHeader(), &QHeaderView::sectionClicked, &m_connections,
-        &ConnectionsTable::SortByColumn);
+    TabSheet2 = new ConnectionsTab(m_connections, m_interfaces, this);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet2->ProcessList->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    connect(TabSheet2, &ConnectionsTab::SelectionChanged, m_terminateAction, &QAction::setEnabled);
+    connect(btTerminate, &QToolButton::clicked, TabSheet2, &ConnectionsTab::TerminateSelected);
     connect(&m_controller, &MonitorController::ConnectionsRefreshRequested, this,
         &TMainForm::RefreshConnections);
     MonitorPageControl->addTab(
-        ProcessList, Picture(Pic::ConnectionsTab), QStringLiteral("Connections"));
+        TabSheet2, Picture(Pic::ConnectionsTab), QStringLiteral("Connections"));
     connect(MonitorPageControl, &QTabWidget::currentChanged, this, &TMainForm::OnTabChanged);
     setCentralWidget(MonitorPageControl);
 }
@@ -422,6 +426,12 @@ void TMainForm::CreateTray()
     connect(&IdleTimer, &QTimer::timeout, this, &TMainForm::OnIdleTimer);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
         &TMainForm::OnApplicationStateChanged);
+}
+
+void TMainForm::ExecMonitor()
+{
+    m_controller.ExecMonitor();
+    TabSheet2->RefreshInterfacesTable();
 }
 
 void TMainForm::RunStartUp()

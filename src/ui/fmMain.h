@@ -11,6 +11,7 @@
 #include "report/ReportProbes.h"
 #include "report/ReportServer.h"
 #include "tools/ConnectionsTable.h"
+#include "tools/InterfacesTable.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -26,6 +27,7 @@ class QSplitter;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class ConnectionsTab;
 class EventsTableModel;
 class HostTableModel;
 class TForm2;
@@ -46,6 +48,8 @@ public:
     ChannelFlags& Flags() { return m_flags; }
     EventsList& Events() { return m_events; }
     MonitorController& Controller() { return m_controller; }
+    // Starts monitoring when the settings ask for it, then fills the interfaces table.
+    void ExecMonitor();
     bool WindowShown() const { return m_windowShown; }
     bool BackgroundBalloonShown() const { return m_backgroundBalloonShown; }
     // Whether the start-up asked to stay hidden in the tray (HideOnRun).
@@ -143,6 +147,7 @@ private:
     MailNotifier m_mailer;
     // The connections table the Connections tab shows and the report page copies.
     ConnectionsTable m_connections;
+    InterfacesTable m_interfaces;
     SystemReportProbes m_probes;
     ReportPage m_reportPage;
     ReportServer m_reportServer;
@@ -152,15 +157,13 @@ private:
     bool m_sticky = true;
     bool m_snapping = false;
     bool m_connectionsShown = false;
-    // Layout values of tables that are not in this window yet; kept to be written back.
-    WindowLayout m_layout;
 
     HostTableModel* m_model = nullptr;
     EventsTableModel* m_eventsModel = nullptr;
     QAction* m_terminateAction = nullptr;
     QTableView* hScanList = nullptr;
     QTableView* m_eventsTable = nullptr; // EventsList
-    QTableView* ProcessList = nullptr;
+    ConnectionsTab* TabSheet2 = nullptr;
     QSplitter* m_monitorSplitter = nullptr;
     QTabWidget* MonitorPageControl = nullptr;
     QToolButton* btAdd = nullptr;

@@ -6,6 +6,7 @@
 #include "monitor/HostListFile.h"
 #include "monitor/RunControl.h"
 #include "tools/ListColumnCompare.h"
+#include "ui/ConnectionsTab.h"
 #include "ui/DesktopCommands.h"
 #include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
@@ -157,7 +158,7 @@ void TMainForm::OnTabChanged(int index)
 
 void TMainForm::RefreshConnections()
 {
-    m_connections.RefreshConnectionsTable();
+    TabSheet2->RefreshConnectionsTable();
 }
 
 void TMainForm::OnHeaderClicked(int column)

@@ -3,6 +3,7 @@
 #include "ui/fmMain.h"
 
 #include "platform/ProcessPriority.h"
+#include "ui/ConnectionsTab.h"
 #include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
 
@@ -102,15 +103,15 @@ QPoint TMainForm::CentredWindowPosition() const
 
 void TMainForm::ApplyWindowLayout(const WindowLayout& layout)
 {
-    m_layout = layout;
     move(layout.Left, layout.Top);
     resize(layout.Width, layout.Height);
     const int total = m_monitorSplitter->height();
     m_monitorSplitter->setSizes({ std::max(0, total - layout.EvHeight), layout.EvHeight });
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
         m_eventsTable->setColumnWidth(column, layout.EvCol[column]);
-    for (int column = 0; column < int(layout.ConCol.size()); ++column)
-        ProcessList->setColumnWidth(column, layout.ConCol[column]);
+    TabSheet2->SetConnectionColumnWidths(layout.ConCol);
+    TabSheet2->SetInterfaceColumnWidths(layout.NdCol);
+    TabSheet2->SetInterfacesHeight(layout.NdHeight);
     hScanList->setColumnWidth(HostTableModel::StateColumn, 20);
     for (int column = 1; column < HostTableModel::ColumnCount; ++column) {
         const int width = layout.Col[column];
@@ -122,7 +123,7 @@ void TMainForm::ApplyWindowLayout(const WindowLayout& layout)
 
 WindowLayout TMainForm::CurrentLayout() const
 {
-    WindowLayout layout = m_layout;
+    WindowLayout layout;
     layout.Left = x();
     layout.Top = y();
     layout.Width = width();
@@ -132,7 +133,8 @@ WindowLayout TMainForm::CurrentLayout() const
         layout.Col[column] = hScanList->horizontalHeader()->sectionSize(column);
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
         layout.EvCol[column] = m_eventsTable->horizontalHeader()->sectionSize(column);
-    for (int column = 0; column < int(layout.ConCol.size()); ++column)
-        layout.ConCol[column] = ProcessList->horizontalHeader()->sectionSize(column);
+    layout.ConCol = TabSheet2->ConnectionColumnWidths();
+    layout.NdCol = TabSheet2->InterfaceColumnWidths();
+    layout.NdHeight = TabSheet2->InterfacesHeight();
     return layout;
 }

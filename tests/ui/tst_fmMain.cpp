@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -216,6 +218,40 @@ private Q_SLOTS:
         QVERIFY(journal[1].contains("Monitor stopped (self)."));
         QVERIFY(journal[2].contains("Monitor started."));
         QVERIFY(journal[3].contains("Program started. User: "));
+    }
+    void ConnectionsTabSwapsTheToolbarAndKeepsItsLayout()
+    {
+        // A socket of our own, so the connections table has a row to select.
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" },
+            "[Options]\r\nHideOnIdle=0\r\n[Screen]\r\nConCol1=70\r\nNdCol0=300\r\n");
+        auto* terminate = Child<QToolButton>("btTerminate");
+        auto* processList = Child<QTableView>("ProcessList");
+        QCOMPARE(processList->columnWidth(1), 70);
+        QCOMPARE(Child<QTableView>("NetEnumList")->columnWidth(0), 300);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(!terminate->isVisible());
+
+        Child<QTabWidget>("MonitorPageControl")->setCurrentIndex(1);
+        // The toolbar shows and hides its buttons when it lays itself out again.
+        QTRY_VERIFY(terminate->isVisible());
+        QVERIFY(!terminate->isEnabled());
+        QVERIFY(!Child<QToolButton>("btAdd")->isEnabled());
+        QVERIFY(!Child<QToolButton>("btManage")->isEnabled());
+        // The first showing fills the table in the background.
+        QTRY_VERIFY(processList->model()->rowCount() > 0);
+        processList->selectRow(0);
+        QVERIFY(terminate->isEnabled());
+
+        Child<QTabWidget>("MonitorPageControl")->setCurrentIndex(0);
+        QTRY_VERIFY(!terminate->isVisible());
+        QVERIFY(Child<QToolButton>("btAdd")->isEnabled());
+        Messages().QueueOk();
+        QVERIFY(m_window->close());
+        QCOMPARE(ConfigIni().ReadString("Screen", "ConCol1", ""), QString("70"));
+        QCOMPARE(ConfigIni().ReadString("Screen", "NdCol0", ""), QString("300"));
     }
 };
 
