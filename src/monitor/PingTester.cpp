@@ -4,6 +4,7 @@
 #include "config/SettingsStore.h"
 #include "platform/HostLookup.h"
 #include "platform/IcmpEcho.h"
+#include "platform/SocketLayer.h"
 
 #include <QHash>
 
@@ -71,6 +72,10 @@ std::optional<QString> IcmpStatusText(int status)
 void PingOnce(CheckFields& check, const CancelFlag& cancel)
 {
     check.CheckMethodLabel = PingLabel;
+    if (const int error = SocketLayerStartError()) {
+        SetError(check, SystemErrorText(error));
+        return;
+    }
     const Ipv4Lookup lookup = LookUpIpv4(check.CheckHost);
     if (!lookup.Address) {
         SetError(check, lookup.Error);

@@ -4,6 +4,7 @@
 #include "common/TextFields.h"
 #include "platform/HostLookup.h"
 #include "platform/SocketConnect.h"
+#include "platform/SocketLayer.h"
 
 #include <QElapsedTimer>
 
@@ -21,8 +22,10 @@ void TestSocket(CheckFields& fields, const QString& methodText, int type, const 
 
     // The port is used modulo 65536, as the conversion to 16 bits does.
     const auto port = static_cast<quint16>(ReadLenientNumber(portField));
-    const ConnectReport report
-        = ConnectOnce(type, DottedIpv4Address(fields.CheckHost), port, cancel);
+    const int layerError = SocketLayerStartError();
+    const ConnectReport report = layerError
+        ? ConnectReport { .SocketMade = false, .Error = layerError }
+        : ConnectOnce(type, DottedIpv4Address(fields.CheckHost), port, cancel);
     const qint64 elapsed = clock.elapsed();
     fields.CheckReason = SystemErrorText(report.Error);
     if (!report.SocketMade) {

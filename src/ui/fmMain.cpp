@@ -5,6 +5,7 @@
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
 #include "monitor/HostListFile.h"
+#include "platform/SocketLayer.h"
 #include "report/SystemProbes.h"
 #include "ui/ConnectionsTab.h"
 #include "ui/DesktopCommands.h"
@@ -440,6 +441,7 @@ void TMainForm::RunStartUp()
         m_windowShown = false;
         HideToTray();
     }
+    StartSocketLayer();
     if (!LoadHostList(m_hosts))
         Messages().ShowMessage(this, QStringLiteral("Error"),
             QStringLiteral("Oops... File hosts.default was corrupted or not "

@@ -1,9 +1,13 @@
 #include "monitor/SocketTester.h"
 
+#include "monitor/PingTester.h"
+#include "platform/SocketLayer.h"
+
 #include "support/LoopbackPort.h"
 #include "support/PrivateNetwork.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -11,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -111,6 +116,38 @@ private Q_SLOTS:
         else
             QCOMPARE(fields.CheckReason, reason);
         QCOMPARE(fields.CheckHost, host);
+    }
+
+    // Starting the layer keeps a write to a closed connection from ending the program; a
+    // failed start makes every socket check an Error without trying.
+    void SocketLayerStart()
+    {
+        QCOMPARE(StartSocketLayer(), 0);
+        struct sigaction current { };
+        QCOMPARE(::sigaction(SIGPIPE, nullptr, &current), 0);
+        QVERIFY(current.sa_handler == SIG_IGN);
+
+        RecordSocketLayerStart(ENOBUFS);
+        const auto restore = qScopeGuard([] { RecordSocketLayerStart(0); });
+        const QString open = m_listening->PortText();
+        CheckFields tcp;
+        tcp.CheckHost = QStringLiteral("127.0.0.1");
+        TestTcp(tcp, "TCP " + open, CancelFlag());
+        CheckFields udp = tcp;
+        TestUdp(udp, "UDP " + open);
+        CheckFields ping = tcp;
+        PingOnce(ping, CancelFlag());
+        for (const CheckFields* fields : { &tcp, &udp, &ping }) {
+            QCOMPARE(fields->CheckResult, QString("Error"));
+            QCOMPARE(fields->CheckOutcome, int(OutcomeError));
+            QCOMPARE(fields->CheckReason, ErrnoText(ENOBUFS));
+        }
+        QCOMPARE(tcp.CheckMethodLabel, "TCP " + open);
+        QCOMPARE(udp.CheckMethodLabel, "UDP " + open);
+
+        RecordSocketLayerStart(0);
+        TestTcp(tcp, "TCP " + open, CancelFlag());
+        QCOMPARE(tcp.CheckOutcome, int(OutcomeOK));
     }
 
     // A connect that the peer never answers gives up once checks are cancelled,
