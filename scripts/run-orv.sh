@@ -13,4 +13,4 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe"
 fi
 echo "run: no display found; starting Orvane Host Monitor on a virtual display (Xvfb)."
-exec xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" "$exe"
+exec xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24 -dpi 96" "$exe"
