@@ -9,5 +9,5 @@ ProgramVersion GetExeVersion(const QString& fileName)
     if (fileName != QLatin1String(ExecutableName))
         throw std::runtime_error(
             ("Can't get file version information for " + fileName).toStdString());
-    return {ORV_VERSION_MAJOR, ORV_VERSION_MINOR, ORV_VERSION_RELEASE, ORV_VERSION_BUILD};
+    return { ORV_VERSION_MAJOR, ORV_VERSION_MINOR, ORV_VERSION_RELEASE, ORV_VERSION_BUILD };
 }

@@ -54,7 +54,7 @@ int ReadLenientNumber(const QString& text)
         base = 16;
         ++i;
     } else if (i + 1 < text.size() && text.at(i) == u'0'
-               && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
+        && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
         base = 16;
         i += 2;
     }
@@ -68,8 +68,8 @@ int ReadLenientNumber(const QString& text)
         magnitude = std::min(magnitude * base + digit, magnitudeLimit);
     }
     const qint64 value = negative ? -magnitude : magnitude;
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
+    return int(std::clamp<qint64>(
+        value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool ReadFlag(const QString& text)

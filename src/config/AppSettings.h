@@ -18,10 +18,10 @@ struct WindowLayout {
     int NdHeight = 75;
     int EvHeight = 75;
     // Col0 is the state column; it is written but never read and keeps 20.
-    std::array<int, 7> Col{20, 165, 150, 80, 105, 140, 55};
-    std::array<int, 5> EvCol{20, 130, 150, 80, 330};
-    std::array<int, 9> ConCol{120, 50, 50, 100, 100, 100, 100, 100, 120};
-    std::array<int, 4> NdCol{390, 120, 100, 100};
+    std::array<int, 7> Col { 20, 165, 150, 80, 105, 140, 55 };
+    std::array<int, 5> EvCol { 20, 130, 150, 80, 330 };
+    std::array<int, 9> ConCol { 120, 50, 50, 100, 100, 100, 100, 100, 120 };
+    std::array<int, 4> NdCol { 390, 120, 100, 100 };
 
     bool operator==(const WindowLayout&) const = default;
 };
@@ -29,7 +29,7 @@ struct WindowLayout {
 // Section "Show columns": which of the host table's six captioned columns are shown, in
 // the order Description, Host, Method, Result, Last check, Uptime.
 struct ShowColumns {
-    std::array<bool, 6> Shown{true, true, true, true, true, true};
+    std::array<bool, 6> Shown { true, true, true, true, true, true };
 
     bool operator==(const ShowColumns&) const = default;
 };

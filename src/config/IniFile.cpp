@@ -34,7 +34,7 @@ std::optional<KeyLine> ParseKeyLine(const QString& line)
     const qsizetype equals = trimmed.indexOf(u'=');
     if (equals <= 0)
         return std::nullopt;
-    return KeyLine{trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed()};
+    return KeyLine { trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed() };
 }
 
 bool SameName(const QString& a, const QString& b)
@@ -103,8 +103,8 @@ std::optional<QString> IniFile::FindValue(const QString& section, const QString&
     return std::nullopt;
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key,
-                            const QString& defaultValue) const
+QString IniFile::ReadString(
+    const QString& section, const QString& key, const QString& defaultValue) const
 {
     return FindValue(section, key).value_or(defaultValue);
 }
@@ -122,8 +122,7 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultV
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-QTime IniFile::ReadTime(const QString& section, const QString& key,
-                        const QTime& defaultValue) const
+QTime IniFile::ReadTime(const QString& section, const QString& key, const QTime& defaultValue) const
 {
     const auto value = FindValue(section, key);
     if (!value || value->isEmpty())

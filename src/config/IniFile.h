@@ -20,8 +20,8 @@ public:
 
     const QString& Path() const { return m_path; }
 
-    QString ReadString(const QString& section, const QString& key,
-                       const QString& defaultValue) const;
+    QString ReadString(
+        const QString& section, const QString& key, const QString& defaultValue) const;
     // A decimal integer (or "$"/"0x" hexadecimal), optionally signed, and nothing else.
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     // Read as an integer; any value other than 0 is true.

@@ -42,8 +42,8 @@ std::optional<QByteArray> ReadOrCreateKey()
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return std::nullopt;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QByteArray key(KeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), KeySize) != 1)
         return std::nullopt;
@@ -77,10 +77,9 @@ std::optional<QByteArray> Encrypt(const QByteArray& key, const QByteArray& plain
     int finalLength = 0;
     if (!context
         || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(nonce))
-               != 1
-        || EVP_EncryptUpdate(context.get(), Bytes(cipher), &length, Bytes(plain),
-                             int(plain.size()))
-               != 1
+            != 1
+        || EVP_EncryptUpdate(context.get(), Bytes(cipher), &length, Bytes(plain), int(plain.size()))
+            != 1
         || EVP_EncryptFinal_ex(context.get(), Bytes(cipher) + length, &finalLength) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, Bytes(tag)) != 1)
         return std::nullopt;
@@ -100,10 +99,10 @@ std::optional<QByteArray> Decrypt(const QByteArray& key, const QByteArray& seale
     int finalLength = 0;
     if (!context
         || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(nonce))
-               != 1
-        || EVP_DecryptUpdate(context.get(), Bytes(plain), &length, Bytes(cipher),
-                             int(cipher.size()))
-               != 1
+            != 1
+        || EVP_DecryptUpdate(
+               context.get(), Bytes(plain), &length, Bytes(cipher), int(cipher.size()))
+            != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, Bytes(tag)) != 1
         || EVP_DecryptFinal_ex(context.get(), Bytes(plain) + length, &finalLength) != 1)
         return std::nullopt;
@@ -115,7 +114,7 @@ std::optional<QByteArray> Decrypt(const QByteArray& key, const QByteArray& seale
 QString PasswordKeyPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/orvane/password.key");
+        + QStringLiteral("/orvane/password.key");
 }
 
 QString ProtectPassword(const QString& text)

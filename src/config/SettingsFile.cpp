@@ -22,8 +22,12 @@ const QString IcqAuth = QStringLiteral("ICQAuth");
 const QString IcqProxy = QStringLiteral("ICQProxy");
 
 const QString ShowColumnKeys[6] = {
-    QStringLiteral("Description"), QStringLiteral("Host"),       QStringLiteral("Method"),
-    QStringLiteral("Result"),      QStringLiteral("Last check"), QStringLiteral("Uptime"),
+    QStringLiteral("Description"),
+    QStringLiteral("Host"),
+    QStringLiteral("Method"),
+    QStringLiteral("Result"),
+    QStringLiteral("Last check"),
+    QStringLiteral("Uptime"),
 };
 
 QString IndexedKey(const char* prefix, std::size_t index)
@@ -48,8 +52,8 @@ bool WriteWidths(IniFile& ini, const char* prefix, const std::array<int, N>& wid
     return true;
 }
 
-WindowLayout ReadWindowLayout(const IniFile& ini, const SettingsEffects& effects,
-                              ShowColumns& columns)
+WindowLayout ReadWindowLayout(
+    const IniFile& ini, const SettingsEffects& effects, ShowColumns& columns)
 {
     WindowLayout layout;
     const QPoint centred = effects.CentredWindowPosition();
@@ -100,9 +104,8 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
             s.MailRecipients.clear();
         });
         const IniFile ini = ConfigIni();
-        const auto update = [&store](const std::function<void(AppSettings&)>& change) {
-            store.Update(change);
-        };
+        const auto update
+            = [&store](const std::function<void(AppSettings&)>& change) { store.Update(change); };
 
         const bool stayOnTop = ini.ReadBool(Options, QStringLiteral("StayOnTop"), false);
         update([&](AppSettings& s) { s.StayOnTop = stayOnTop; });
@@ -157,13 +160,13 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
             s.SendICQ = ini.ReadBool(Notify, QStringLiteral("SendICQ"), false);
             s.Sender = ini.ReadString(Notify, QStringLiteral("Sender"), {});
             s.Username = ini.ReadString(Notify, QStringLiteral("Username"), {});
-            s.NotifyPassword =
-                UnprotectPassword(ini.ReadString(Notify, QStringLiteral("Password"), {}));
+            s.NotifyPassword
+                = UnprotectPassword(ini.ReadString(Notify, QStringLiteral("Password"), {}));
             s.NotifyServer = ini.ReadString(Notify, QStringLiteral("Server"), {});
             s.Subject = ini.ReadString(Notify, QStringLiteral("Subject"), DefaultMessageTemplate);
             s.Message = ini.ReadString(Notify, QStringLiteral("Message"), DefaultMessageTemplate);
-            s.ICQMessage =
-                ini.ReadString(Notify, QStringLiteral("ICQMessage"), DefaultMessageTemplate);
+            s.ICQMessage
+                = ini.ReadString(Notify, QStringLiteral("ICQMessage"), DefaultMessageTemplate);
             s.CSVLog = ini.ReadBool(Options, QStringLiteral("CSVLog"), true);
             s.TXTLog = ini.ReadBool(Options, QStringLiteral("TXTLog"), false);
             s.LogPath = ini.ReadString(Options, QStringLiteral("LogPath"), DefaultLogPath());
@@ -189,12 +192,12 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
             if (effects.IsGsmPortOpen())
                 effects.CloseGsmPort();
             update([&](AppSettings& s) {
-                s.SMSTemplate = ini.ReadString(Gsm, QStringLiteral("SMSTemplate"),
-                                               AppSettings{}.SMSTemplate);
-                s.Number = ini.ReadString(Gsm, QStringLiteral("Number"), AppSettings{}.Number);
-                s.Port = ini.ReadString(Gsm, QStringLiteral("Port"), AppSettings{}.Port);
-                s.BaudRate =
-                    ini.ReadString(Gsm, QStringLiteral("BaudRate"), AppSettings{}.BaudRate);
+                s.SMSTemplate = ini.ReadString(
+                    Gsm, QStringLiteral("SMSTemplate"), AppSettings {}.SMSTemplate);
+                s.Number = ini.ReadString(Gsm, QStringLiteral("Number"), AppSettings {}.Number);
+                s.Port = ini.ReadString(Gsm, QStringLiteral("Port"), AppSettings {}.Port);
+                s.BaudRate
+                    = ini.ReadString(Gsm, QStringLiteral("BaudRate"), AppSettings {}.BaudRate);
             });
             effects.OpenGsmPort();
         } else {
@@ -228,18 +231,18 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
         update([&](AppSettings& s) {
             const AppSettings defaults;
             s.UIN = ini.ReadInteger(IcqAccount, QStringLiteral("UIN"), 0);
-            s.ICQAccountPassword =
-                UnprotectPassword(ini.ReadString(IcqAccount, QStringLiteral("Password"), {}));
-            s.ICQAuthServer =
-                ini.ReadString(IcqAuth, QStringLiteral("Server"), defaults.ICQAuthServer);
+            s.ICQAccountPassword
+                = UnprotectPassword(ini.ReadString(IcqAccount, QStringLiteral("Password"), {}));
+            s.ICQAuthServer
+                = ini.ReadString(IcqAuth, QStringLiteral("Server"), defaults.ICQAuthServer);
             s.ICQAuthPort = ini.ReadInteger(IcqAuth, QStringLiteral("Port"), defaults.ICQAuthPort);
             s.Type = ini.ReadInteger(IcqProxy, QStringLiteral("Type"), 0);
             s.ICQProxyServer = ini.ReadString(IcqProxy, QStringLiteral("Server"), {});
             s.ICQProxyPort = ini.ReadInteger(IcqProxy, QStringLiteral("Port"), 0);
             s.ProxyAuth = ini.ReadBool(IcqProxy, QStringLiteral("ProxyAuth"), false);
             s.Login = ini.ReadString(IcqProxy, QStringLiteral("Login"), {});
-            s.ICQProxyPassword =
-                UnprotectPassword(ini.ReadString(IcqProxy, QStringLiteral("Password"), {}));
+            s.ICQProxyPassword
+                = UnprotectPassword(ini.ReadString(IcqProxy, QStringLiteral("Password"), {}));
         });
         effects.ApplyIcqClientProperties(store.Current());
 
@@ -259,16 +262,19 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
 bool SaveWindowLayout(IniFile& ini, const WindowLayout& layout)
 {
     const std::pair<const char*, int> sizes[] = {
-        {"Left", layout.Left},         {"Top", layout.Top},
-        {"Height", layout.Height},     {"Width", layout.Width},
-        {"EvHeight", layout.EvHeight}, {"NdHeight", layout.NdHeight},
+        { "Left", layout.Left },
+        { "Top", layout.Top },
+        { "Height", layout.Height },
+        { "Width", layout.Width },
+        { "EvHeight", layout.EvHeight },
+        { "NdHeight", layout.NdHeight },
     };
     for (const auto& [key, value] : sizes) {
         if (!ini.WriteInteger(Screen, QLatin1String(key), value))
             return false;
     }
     return WriteWidths(ini, "Col", layout.Col) && WriteWidths(ini, "EvCol", layout.EvCol)
-           && WriteWidths(ini, "ConCol", layout.ConCol) && WriteWidths(ini, "NdCol", layout.NdCol);
+        && WriteWidths(ini, "ConCol", layout.ConCol) && WriteWidths(ini, "NdCol", layout.NdCol);
 }
 
 bool ReadHideOnRun(const IniFile& ini)

@@ -15,7 +15,7 @@ void SettingsStore::Update(const std::function<void(AppSettings&)>& change)
 void SettingsStore::Reset()
 {
     QWriteLocker lock(&m_lock);
-    m_settings = AppSettings{};
+    m_settings = AppSettings {};
 }
 
 SettingsStore& AppSettingsStore()

@@ -8,7 +8,7 @@ namespace {
 
 ItemId NextItemId()
 {
-    static std::atomic<ItemId> lastId{0};
+    static std::atomic<ItemId> lastId { 0 };
     return ++lastId;
 }
 

@@ -23,15 +23,10 @@ MonitoredItem ItemFromHostListLine(const QString& line)
 
 QString HostListLine(const MonitoredItem& item)
 {
-    return QStringList{item.Description,
-                       item.Host,
-                       item.MethodText,
-                       QString::number(item.MethodCode),
-                       QString::number(item.ResolveName),
-                       QString::number(item.NotifyWhenDown),
-                       QString::number(item.Active),
-                       QString::number(item.IntervalMs),
-                       QStringLiteral("0")}
+    return QStringList { item.Description, item.Host, item.MethodText,
+        QString::number(item.MethodCode), QString::number(item.ResolveName),
+        QString::number(item.NotifyWhenDown), QString::number(item.Active),
+        QString::number(item.IntervalMs), QStringLiteral("0") }
         .join(u'|');
 }
 

@@ -26,8 +26,8 @@ struct HostListReading {
 HostListReading ReadHostListFile(const QString& path);
 // Writes the items, one CR LF-ended line each, replacing the file atomically so a failure
 // part way never loses the old list. False, with the reason in error, when it fails.
-bool WriteHostListFile(const QString& path, const QList<MonitoredItem>& items,
-                       QString* error = nullptr);
+bool WriteHostListFile(
+    const QString& path, const QList<MonitoredItem>& items, QString* error = nullptr);
 
 // The operations on the program's list. Each returns what the window needs to show the
 // right message; the dialogs and messages themselves belong to the window.
@@ -42,8 +42,8 @@ bool BackupHostList(const HostList& list, const QString& path, QString* error = 
 
 enum class RestoreResult {
     RefusedWhileRunning, // nothing was touched
-    Corrupt,             // the items read before the fault are in the list; nothing saved
-    Restored,            // the list holds the file's items; the caller saves it now
+    Corrupt, // the items read before the fault are in the list; nothing saved
+    Restored, // the list holds the file's items; the caller saves it now
 };
 RestoreResult RestoreHostList(HostList& list, const QString& path, bool monitoringRuns);
 
