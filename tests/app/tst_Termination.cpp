@@ -1,0 +1,51 @@
+#include "support/JournalReader.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+// The system ending the program by signal, as it does when it shuts down without asking the
+// desktop session first: the host list and the layout must be saved, as at a log-off.
+class tst_Termination : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void terminatedProgramSavesAndJournals_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("system shutdown") << int(SIGTERM);
+        QTest::newRow("terminal closed") << int(SIGHUP);
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+    }
+    void terminatedProgramSavesAndJournals()
+    {
+        QFETCH(int, signalNumber);
+        TestHome home;
+        QVERIFY(QDir(home.Path()).mkdir("logs"));
+        // Saving writes the field the stored line leaves out.
+        home.WriteFile("hosts.default", "A|127.0.0.1|Ping|0|0|0|1|15000\r\n");
+        home.WriteFile("config.ini", "[Options]\r\nHideOnIdle=0\r\nTXTLog=1\r\n");
+
+        QProcess orv;
+        orv.setProcessChannelMode(QProcess::ForwardedChannels);
+        orv.start(QStringLiteral(ORV_EXECUTABLE));
+        QVERIFY(orv.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ReadJournalTexts("_SYS_actions").join('\n').contains("Program started."), 30000);
+        QCOMPARE(::kill(pid_t(orv.processId()), signalNumber), 0);
+        QVERIFY(orv.waitForFinished(30000));
+
+        QCOMPARE(orv.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(orv.exitCode(), 0);
+        QVERIFY(home.ReadFile("hosts.default").startsWith("A|127.0.0.1|Ping|0|0|0|1|15000|0\r\n"));
+        QVERIFY(home.ReadFile("config.ini").contains("NdCol3="));
+        QCOMPARE(ReadJournalTexts("_SYS_actions").value(0), QString("Windows logs off. Quit."));
+        QVERIFY(!QFile::exists(home.FilePath("200.html")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Termination)
+#include "tst_Termination.moc"
