@@ -1,5 +1,7 @@
 #include "platform/IcmpEcho.h"
 
+#include "platform/SocketHandle.h"
+
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
@@ -27,25 +29,6 @@ constexpr int ReceiveBufferSize = 1500;
 // from other programs' echoes most of the time, and the sequence check does the rest.
 std::atomic<quint16> lastIdentifier { quint16(::getpid()) };
 std::atomic<quint16> lastSequence { 0 };
-
-class SocketHandle {
-public:
-    explicit SocketHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~SocketHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SocketHandle(const SocketHandle&) = delete;
-    SocketHandle& operator=(const SocketHandle&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 quint16 ReadBigEndian16(const quint8* bytes)
 {

@@ -1,5 +1,7 @@
 #include "platform/SocketConnect.h"
 
+#include "platform/SocketHandle.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,28 +11,6 @@
 #include <cerrno>
 
 namespace {
-
-class SocketHandle {
-public:
-    explicit SocketHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~SocketHandle()
-    {
-        if (m_fd < 0)
-            return;
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-    }
-    SocketHandle(const SocketHandle&) = delete;
-    SocketHandle& operator=(const SocketHandle&) = delete;
-
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Waits for a non-blocking connect to finish; the connect's own error code, or ECANCELED.
 int AwaitConnect(int fd, const CancelFlag& cancel)
