@@ -32,12 +32,40 @@ QByteArray ExtraCaFile()
 }
 
 struct Transfer {
+    CURL* handle;
     const CancelFlag& cancel;
-    // Set when the first bytes of the final answer's body arrived: its status is known by
-    // then and the body itself is not needed, so the transfer ends there.
+    // Set when the final answer's headers are complete: its status is all a check needs,
+    // so the transfer ends there. Waiting for a body that comes late or never would turn
+    // an answered request into a time-out.
     bool statusKnown = false;
+    // Whether the header block being read names a Location.
+    bool locationSeen = false;
 };
 
+// Called for every header line; an empty line ends a block of headers. Interim answers
+// (100 Continue) and redirects that will be followed have blocks of their own before the
+// final one.
+size_t StopAtFinalHeaders(char* data, size_t size, size_t count, void* userData)
+{
+    auto* transfer = static_cast<Transfer*>(userData);
+    const size_t length = size * count;
+    if (length >= 9 && qstrnicmp(data, "Location:", 9) == 0)
+        transfer->locationSeen = true;
+    if (length > 2 || (length > 0 && data[0] != '\r' && data[0] != '\n'))
+        return length;
+    long status = 0;
+    curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+    const bool interim = status < 200;
+    const bool redirected = status >= 300 && status < 400 && transfer->locationSeen;
+    transfer->locationSeen = false;
+    if (interim || redirected)
+        return length;
+    transfer->statusKnown = true;
+    return 0;
+}
+
+// Reached only by the body of an answer the headers did not end (a redirect that was
+// not followed after all).
 size_t StopAtBody(char*, size_t, size_t, void* userData)
 {
     static_cast<Transfer*>(userData)->statusKnown = true;
@@ -84,7 +112,7 @@ void TestHttp(CheckFields& fields, const CancelFlag& cancel)
         curl_slist_append(nullptr, "Cache-Control: no-cache"));
     headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
 
-    Transfer transfer { cancel, false };
+    Transfer transfer { curl.get(), cancel };
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray url = fields.CheckHost.toUtf8();
     const QByteArray caFile = ExtraCaFile();
@@ -103,6 +131,10 @@ void TestHttp(CheckFields& fields, const CancelFlag& cancel)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StalledSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    // A proxy's answer to CONNECT is not the site's.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, StopAtFinalHeaders);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, StopAtBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

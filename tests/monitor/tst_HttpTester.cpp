@@ -74,6 +74,8 @@ private Q_SLOTS:
         row("508 is not listed", http + "/status/508", "^$", OutcomeNone, "^$");
         row("slow answer", http + "/slow", "^OK 200 \\(\\d+ s\\)$", OutcomeOK, "^HTTP/1\\.1 200 ");
         row("body not downloaded", http + "/endless", "^OK 200 ", OutcomeOK, "^HTTP/1\\.1 200 ");
+        row("body never sent", http + "/silent-body", "^OK 200" + inMs, OutcomeOK,
+            "^HTTP/1\\.1 200 ");
         row("scheme in capitals kept", "HTTP" + http.mid(4) + "/status/200", "^OK 200", OutcomeOK,
             "^HTTP/1\\.1 200 ");
         row("refused", "http://127.0.0.1:1/", "^Error$", OutcomeError, anyError);

@@ -110,6 +110,8 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& head)
     } else if (path == "/slow") {
         QTimer::singleShot(
             SlowAnswerMs, socket, [socket] { socket->write(Response(200, {}, "slow")); });
+    } else if (path == "/silent-body") {
+        socket->write("HTTP/1.1 200 Test\r\nContent-Length: 10\r\n\r\n");
     } else if (path == "/endless") {
         socket->write("HTTP/1.1 200 Test\r\nContent-Length: 1073741824\r\n\r\n");
         socket->write(QByteArray(64 * 1024, 'x'));

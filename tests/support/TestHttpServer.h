@@ -15,6 +15,7 @@ class QTcpServer;
 //   /status/N   answers with status N
 //   /moved      answers 301 with a Location of /status/200
 //   /slow       answers 200 after SlowAnswerMs
+//   /silent-body  answers 200 announcing a body that never comes
 //   /endless    answers 200 announcing a body of a gigabyte, sends a little of it and then
 //               keeps the connection open without sending more
 class TestHttpServer {
