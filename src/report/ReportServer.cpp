@@ -129,7 +129,9 @@ void ReportServer::Stop()
 {
     if (m_daemon == nullptr)
         return;
+    m_stopping = true;
     MHD_stop_daemon(m_daemon); // closes the listening socket, joins the connection threads
+    m_stopping = false;
     m_daemon = nullptr;
     m_listeningPort = 0;
 }
@@ -142,7 +144,10 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
         status = MHD_HTTP_METHOD_NOT_ALLOWED;
     } else {
         try {
-            body = m_page.BuildReportPage();
+            std::optional<QByteArray> page = BuildPageUnlessStopping();
+            if (!page)
+                return MHD_NO;
+            body = std::move(*page);
             const QLatin1String path(url);
             if (path != QLatin1String("/") && path != QLatin1String("/200.html")) {
                 status = MHD_HTTP_NOT_FOUND;
@@ -163,6 +168,9 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/html");
     if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
         MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST");
+    // libmicrohttpd drops a Connection header of ours that asks to keep the connection
+    // (that is its own default) and writes the token as "Keep-Alive" through this option;
+    // HTTP reads the token without regard to case.
     if (m_running.KeepAlive && AsksForKeepAlive(connection))
         MHD_set_response_options(response, MHD_RF_SEND_KEEP_ALIVE_HEADER, MHD_RO_END);
     else
@@ -170,6 +178,14 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
     const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return queued;
+}
+
+std::optional<QByteArray> ReportServer::BuildPageUnlessStopping()
+{
+    const std::lock_guard turn(m_buildTurn);
+    if (m_stopping)
+        return std::nullopt;
+    return m_page.BuildReportPage();
 }
 
 bool ApplyReportServerSettings(ReportServer& server, const AppSettings& settings)

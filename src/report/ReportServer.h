@@ -2,9 +2,13 @@
 
 #include "config/AppSettings.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -55,7 +59,14 @@ private:
         std::chrono::seconds IdleTimeout { 20 };
     };
 
+    // The page of a request, or nothing once a stop has begun.
+    std::optional<QByteArray> BuildPageUnlessStopping();
+
     ReportPage& m_page;
+    // Requests take turns here, so that those still waiting when a stop begins give up
+    // instead of each building a page (half a second apiece) while the window waits.
+    std::mutex m_buildTurn;
+    std::atomic<bool> m_stopping { false };
     Options m_next;
     Options m_running; // written only while no connection thread runs
     MHD_Daemon* m_daemon = nullptr;

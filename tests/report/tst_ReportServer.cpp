@@ -279,6 +279,7 @@ private Q_SLOTS:
     void stopWhileRequestsRun()
     {
         m_probes.holdMs = 200;
+        const int buildsBefore = m_probes.userCalls;
         const int port = StartServer(0, true);
         std::vector<std::unique_ptr<QTcpSocket>> clients;
         for (int i = 0; i < 4; ++i) {
@@ -289,6 +290,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_probes.active > 0);
         m_server->Stop();
         QVERIFY(!m_server->IsListening());
+        // The build under way ends; the requests queued behind it give up.
+        QCOMPARE(m_probes.userCalls - buildsBefore, 1);
         m_server->SetBindPort(port);
         m_server->Start();
         QCOMPARE(m_server->ListeningPort(), port);
