@@ -172,7 +172,8 @@ void ConnectionsTab::TerminateSelected()
     const QModelIndexList rows = ProcessList->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    const ConnectionRow& row = m_connections.RowAt(rows.first().row());
+    // A copy: the table may be refilled while the question is open.
+    const ConnectionRow row = m_connections.RowAt(rows.first().row());
     if (!Messages().Ask(window(), ProductName,
             QStringLiteral("Are you sure want to terminate %1?")
                 .arg(row.Cells[ConnectionRow::Process]),

@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 QMessageBox::Icon BoxIcon(MessageIcon icon)
@@ -135,6 +137,7 @@ void MessageService::Unscript()
 {
     m_scripted = false;
     m_answers.clear();
+    m_whileShown = {};
     m_requests.clear();
 }
 
@@ -146,6 +149,8 @@ void MessageService::QueueAnswer(MessageAnswer answer)
 MessageAnswer MessageService::Scripted(const MessageRequest& request)
 {
     m_requests.append(request);
+    if (const std::function<void()> step = std::exchange(m_whileShown, {}))
+        step();
     if (m_answers.empty())
         return {};
     MessageAnswer answer = m_answers.front();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -73,6 +74,9 @@ public:
     void QueueOk(bool checked = false) { QueueAnswer({ true, checked, {} }); }
     void QueueCancel(bool checked = false) { QueueAnswer({ false, checked, {} }); }
     void QueueText(const QString& text) { QueueAnswer({ true, false, text }); }
+    // Runs once, at the next request, before it is answered: it stands for what the
+    // window's event loop handles while a real box is open.
+    void RunWhileNextShown(std::function<void()> step) { m_whileShown = std::move(step); }
     int PendingAnswers() const { return static_cast<int>(m_answers.size()); }
     const QList<MessageRequest>& Requests() const { return m_requests; }
     void ClearRequests() { m_requests.clear(); }
@@ -84,6 +88,7 @@ private:
 
     bool m_scripted = false;
     std::deque<MessageAnswer> m_answers;
+    std::function<void()> m_whileShown;
     QList<MessageRequest> m_requests;
 };
 

@@ -97,6 +97,38 @@ private Q_SLOTS:
         QCOMPARE(selection.last().first().toBool(), false);
     }
 
+    // A tick may refill the table while the question is open; the answer still ends the
+    // process of the row that was asked about.
+    void terminateAfterRefillDuringQuestion()
+    {
+        QProcess asked;
+        QProcess other;
+        for (QProcess* child : { &asked, &other }) {
+            child->start(QStringLiteral("sleep"), { QStringLiteral("60") });
+            QVERIFY(child->waitForStarted());
+        }
+        FakeSystemTree tree;
+        ConnectionsTable connections(tree.Root());
+        InterfacesTable interfaces(tree.Root());
+        ConnectionsTab tab(connections, interfaces);
+        connections.Fill({ QStringLiteral("TCP|0.0.0.0|22|0.0.0.0|0|LISTENING|%1|/bin/sleep|")
+                                 .arg(asked.processId()) },
+            {});
+        tab.ProcessList->selectRow(0);
+
+        Messages().QueueOk();
+        Messages().RunWhileNextShown([&connections, &other] {
+            connections.Fill(
+                {}, { QStringLiteral("UDP|0.0.0.0|53|%1|/bin/sleep|").arg(other.processId()) });
+        });
+        tab.TerminateSelected();
+        QVERIFY(asked.waitForFinished(5000));
+        QCOMPARE(asked.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+    }
+
     void interfaceTimer()
     {
         FakeSystemTree tree;
