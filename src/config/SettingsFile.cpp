@@ -3,6 +3,7 @@
 #include "common/FileReplace.h"
 #include "common/ProgramFolder.h"
 #include "config/PasswordProtection.h"
+#include "journal/Journal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -251,7 +252,12 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
         const QStringList mailRecipients = ReadRecipientList(ProgramFilePath(MailerListFileName));
         update([&](AppSettings& s) { s.MailRecipients = mailRecipients; });
 
-        effects.ApplyIcqConnection(store.Current().SendICQ);
+        // The one step whose failure does not stop the load.
+        try {
+            effects.ApplyIcqConnection(store.Current().SendICQ);
+        } catch (...) {
+            WriteJournalEntry(IcqJournal, { IcqConnectFailedText });
+        }
         effects.RebuildToolsMenu();
         return true;
     } catch (...) {

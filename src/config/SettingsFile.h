@@ -9,6 +9,9 @@ inline constexpr char NoticeListFileName[] = "notice.list";
 inline constexpr char MailerListFileName[] = "mailer.list";
 
 inline const QString SettingsNotReadMessage = QStringLiteral("Oops... Some settings not readed :(");
+// Journaled to "_SYS_icq" when connecting the ICQ client fails during a load.
+inline const QString IcqConnectFailedText = QStringLiteral(
+    "Unable connect to ICQ server. Check the firewall settings and internet connection.");
 
 // config.ini of the program folder.
 IniFile ConfigIni();

@@ -132,6 +132,21 @@ void TestIniFile::timeRoundTrip()
     ini.WriteString(QStringLiteral("Notify"), QStringLiteral("SilentTo"), QStringLiteral("late"));
     QCOMPARE(ini.ReadTime(QStringLiteral("Notify"), QStringLiteral("SilentTo"), QTime(7, 0)),
         QTime(7, 0));
+
+    // A 12-hour locale writes its own form and still reads a time typed in 24-hour form.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(ini.WriteTime(QStringLiteral("Notify"), QStringLiteral("SilentAt"), QTime(22, 30)));
+    QCOMPARE(ini.ReadString(QStringLiteral("Notify"), QStringLiteral("SilentAt"), {}),
+        QStringLiteral("10:30:00 PM"));
+    QCOMPARE(ini.ReadTime(QStringLiteral("Notify"), QStringLiteral("SilentAt"), {}), QTime(22, 30));
+    ini.WriteString(QStringLiteral("Notify"), QStringLiteral("SilentTo"), QStringLiteral("7:05"));
+    QCOMPARE(ini.ReadTime(QStringLiteral("Notify"), QStringLiteral("SilentTo"), {}), QTime(7, 5));
+    ini.WriteString(
+        QStringLiteral("Notify"), QStringLiteral("SilentTo"), QStringLiteral("23:15:30"));
+    QCOMPARE(
+        ini.ReadTime(QStringLiteral("Notify"), QStringLiteral("SilentTo"), {}), QTime(23, 15, 30));
+    QLocale::setDefault(previous);
 }
 
 void TestIniFile::writeChangesOneKeyInPlace()

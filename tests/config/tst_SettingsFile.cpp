@@ -1,7 +1,10 @@
 #include "config/PasswordProtection.h"
 #include "config/SettingsFile.h"
+#include "journal/Journal.h"
+#include "support/JournalReader.h"
 #include "support/TestHome.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QTest>
 
@@ -15,6 +18,7 @@ public:
     QStringList calls;
     bool gsmOpen = false;
     bool failReportServer = false;
+    bool failIcqConnection = false;
     WindowLayout layout;
 
     void SetStayOnTop(bool onTop) override { Record("StayOnTop", onTop); }
@@ -44,7 +48,12 @@ public:
         return settings.Active;
     }
     void ApplyIcqClientProperties(const AppSettings&) override { Record("IcqProperties", 1); }
-    void ApplyIcqConnection(bool sendIcq) override { Record("IcqConnection", sendIcq); }
+    void ApplyIcqConnection(bool sendIcq) override
+    {
+        Record("IcqConnection", sendIcq);
+        if (failIcqConnection)
+            throw std::runtime_error("no route to the ICQ server");
+    }
     void RebuildToolsMenu() override { Record("ToolsMenu", 1); }
 
 private:
@@ -64,6 +73,7 @@ private Q_SLOTS:
     void emptyFileGivesDefaults();
     void stepsRunInOrder();
     void failingStepStopsTheLoad();
+    void failingIcqConnectionIsJournaledAndTheLoadGoesOn();
     void hostColumnsFollowShowColumns();
     void silentWindowDefaultsToLoadTime();
     void modemPortIsReopened();
@@ -140,6 +150,20 @@ void TestSettingsFile::failingStepStopsTheLoad()
     QVERIFY(!effects.calls.contains(QStringLiteral("IcqProperties=1")));
     QVERIFY(!effects.calls.contains(QStringLiteral("ToolsMenu=1")));
     QVERIFY(!effects.calls.join(u' ').contains(QStringLiteral("Indicator 5")));
+}
+
+void TestSettingsFile::failingIcqConnectionIsJournaledAndTheLoadGoesOn()
+{
+    TestHome home;
+    home.WriteFile(
+        QStringLiteral("config.ini"), "[Options]\r\nTXTLog=1\r\n[Notify]\r\nSendICQ=1\r\n");
+    QVERIFY(QDir(home.Path()).mkdir(QStringLiteral("logs")));
+    RecordingEffects effects;
+    effects.failIcqConnection = true;
+    QVERIFY(LoadAppSettings(AppSettingsStore(), effects));
+    QCOMPARE(effects.calls.mid(effects.calls.size() - 2),
+        (QStringList { "IcqConnection=1", "ToolsMenu=1" }));
+    QCOMPARE(ReadJournalTexts(IcqJournal), QStringList { IcqConnectFailedText });
 }
 
 void TestSettingsFile::hostColumnsFollowShowColumns()
