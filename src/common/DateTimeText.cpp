@@ -39,7 +39,14 @@ QString DateTimeText(const QDateTime& dateTime)
 
 std::optional<QTime> ParseLongTime(const QString& text)
 {
-    const QTime time = QLocale().toTime(text.trimmed(), LongTimeFormat());
+    // The locale's own form first, then the 24-hour forms a person types into the file by
+    // hand, which a 12-hour locale's form would refuse.
+    const QString trimmed = text.trimmed();
+    QTime time = QLocale().toTime(trimmed, LongTimeFormat());
+    for (const QString& format : { QStringLiteral("H:mm:ss"), QStringLiteral("H:mm") }) {
+        if (!time.isValid())
+            time = QTime::fromString(trimmed, format);
+    }
     if (!time.isValid())
         return std::nullopt;
     return time;

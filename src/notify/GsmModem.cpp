@@ -108,7 +108,9 @@ void GsmModem::SetState(GsmLinkState state)
 
 void GsmModem::SendSms(const QString& number, const QString& text)
 {
-    for (const QString& pdu : BuildSmsPdus(number, text, m_nextReference)) {
+    // Each message takes a reference of its own, also one that fails part-way, so that a
+    // phone never joins the parts of two messages.
+    for (const QString& pdu : BuildSmsPdus(number, text, m_nextReference++)) {
         const auto prompt = Exchange(CmgsCommand(pdu));
         if (!prompt) {
             JournalSms(GsmReadFailedText);
@@ -123,7 +125,6 @@ void GsmModem::SendSms(const QString& number, const QString& text)
         }
         JournalSms(AnswerText(*report));
     }
-    ++m_nextReference;
 }
 
 ChannelTestResult GsmModem::SendTestSms(const QString& number)

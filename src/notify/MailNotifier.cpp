@@ -17,12 +17,12 @@ void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reas
 {
     if ((outcome != OutcomeError && outcome != OutcomeFailure) || m_flags.SilentNow)
         return;
+    // The window stays painted between servers, though not while one is being talked to.
+    // The item is read after that, as the events may have changed or removed it.
+    QCoreApplication::processEvents();
     const std::optional<MonitoredItem> found = m_hosts.ItemById(item);
     if (!found)
         return;
-
-    // The window stays painted between servers, though not while one is being talked to.
-    QCoreApplication::processEvents();
     const AppSettings settings = m_settings.Current();
     const SmtpAccount account { settings.NotifyServer, settings.Username, settings.NotifyPassword,
         {} };
