@@ -103,6 +103,8 @@ ConnectionsTab::ConnectionsTab(
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setChildrenCollapsible(false);
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+        [this] { m_interfacesHeight = m_splitter->sizes().value(1); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
@@ -140,11 +142,12 @@ void ConnectionsTab::SetInterfaceColumnWidths(const std::array<int, 4>& widths)
 
 int ConnectionsTab::InterfacesHeight() const
 {
-    return m_splitter->sizes().value(1);
+    return m_interfacesHeight;
 }
 
 void ConnectionsTab::SetInterfacesHeight(int height)
 {
+    m_interfacesHeight = height;
     // The connections table takes whatever height the tab has beyond this.
     const int total = std::max(m_splitter->height() - m_splitter->handleWidth(), height + 1);
     m_splitter->setSizes({ total - height, height });

@@ -22,7 +22,8 @@ public:
     ConnectionsTab(
         ConnectionsTable& connections, InterfacesTable& interfaces, QWidget* parent = nullptr);
 
-    // Layout keys ConCol0-8, NdCol0-3 and NdHeight.
+    // Layout keys ConCol0-8, NdCol0-3 and NdHeight. NdHeight is the height last set or
+    // dragged to, so a tab never laid out gives back what it was given.
     std::array<int, 9> ConnectionColumnWidths() const;
     void SetConnectionColumnWidths(const std::array<int, 9>& widths);
     std::array<int, 4> InterfaceColumnWidths() const;
@@ -52,4 +53,5 @@ private:
     ConnectionsTable& m_connections;
     InterfacesTable& m_interfaces;
     QSplitter* m_splitter = nullptr;
+    int m_interfacesHeight = 0;
 };

@@ -38,6 +38,14 @@ QTableView* NewTable(const char* name, QWidget* parent)
     return table;
 }
 
+// The tables' own background, whatever the desktop theme: their texts are coloured for it.
+void SetBaseColour(QTableView* table, const QColor& colour)
+{
+    QPalette palette = table->palette();
+    palette.setColor(QPalette::Base, colour);
+    table->setPalette(palette);
+}
+
 } // namespace
 
 TMainForm::TMainForm(HostList& hosts, QWidget* parent)
@@ -56,8 +64,10 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     setWindowIcon(Picture(Pic::MonitorTab));
     resize(749, 591);
     // A tool window gets no taskbar button; the program is reached through its tray icon.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Without a tray the taskbar button is the way back to the window.
+    setWindowFlags((TrayAvailable() ? Qt::Tool : Qt::Window) | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+        | Qt::WindowCloseButtonHint);
     CreateActions();
     CreateToolbar();
     CreatePages();
@@ -315,9 +325,7 @@ void TMainForm::CreatePages()
     hScanList->setItemDelegate(new HostTableDelegate([this] { return m_flags.BlinkPhase; }, this));
     hScanList->setContextMenuPolicy(Qt::CustomContextMenu);
     hScanList->horizontalHeader()->setSectionsClickable(true);
-    QPalette palette = hScanList->palette();
-    palette.setColor(QPalette::Base, QColor(0xF4, 0xF4, 0xF4));
-    hScanList->setPalette(palette);
+    SetBaseColour(hScanList, QColor(0xF4, 0xF4, 0xF4));
     hScanList->installEventFilter(this);
     connect(hScanList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         OfficePopupMenu3->popup(hScanList->viewport()->mapToGlobal(at));
@@ -329,7 +337,11 @@ void TMainForm::CreatePages()
         &TMainForm::OnHeaderClicked);
     connect(&m_hosts, &HostList::ItemsInserted, this, &TMainForm::UpdateDeleteAll);
     connect(&m_hosts, &HostList::ItemsRemoved, this, &TMainForm::UpdateDeleteAll);
-    connect(&m_hosts, &HostList::ListReset, this, &TMainForm::UpdateDeleteAll);
+    // A reset clears the selection without announcing it.
+    connect(&m_hosts, &HostList::ListReset, this, [this] {
+        UpdateSelectionState();
+        UpdateDeleteAll();
+    });
     // Frozen or re-activated items change what the selection allows.
     connect(&m_hosts, &HostList::ItemChanged, this, [this](ItemId id) {
         if (m_model->IdAt(SelectedRow()) == id)
@@ -340,6 +352,7 @@ void TMainForm::CreatePages()
     m_eventsTable = NewTable("EventsList", this);
     m_eventsTable->setModel(m_eventsModel);
     m_eventsTable->horizontalHeader()->setSectionsClickable(false);
+    SetBaseColour(m_eventsTable, Qt::white);
     connect(m_eventsModel, &QAbstractItemModel::rowsInserted, m_eventsTable,
         &QTableView::scrollToBottom);
     connect(
@@ -351,6 +364,8 @@ void TMainForm::CreatePages()
     m_monitorSplitter->setStretchFactor(0, 1);
     m_monitorSplitter->setChildrenCollapsible(false);
     m_monitorSplitter->setObjectName(QStringLiteral("TabSheet1"));
+    connect(m_monitorSplitter, &QSplitter::splitterMoved, this,
+        [this] { m_evHeight = m_monitorSplitter->sizes().value(1); });
     MonitorPageControl->addTab(
         m_monitorSplitter, Picture(Pic::MonitorTab), QStringLiteral("Monitor"));
 

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -55,6 +56,12 @@ public:
     // Whether the start-up asked to stay hidden in the tray (HideOnRun).
     bool StartsHidden() const { return !m_windowShown; }
 
+    // Whether the desktop has a tray to hide into. Tests on a platform without one say
+    // which case to build; nullopt asks the desktop again.
+    static bool TrayAvailable();
+    static void OverrideTrayAvailable(std::optional<bool> available);
+
+    // Into the tray; without a tray an ordinary minimise.
     void HideToTray();
     void ShowFromTray();
     // hosts.default and the window layout.
@@ -127,6 +134,7 @@ private:
     void UpdateDeleteAll();
 
     // Tray, idle hiding, snapping, welcome.
+    void SetWindowShown(bool shown);
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void OnBalloonClicked();
     void OnApplicationStateChanged(Qt::ApplicationState state);
@@ -157,6 +165,10 @@ private:
     bool m_sticky = true;
     bool m_snapping = false;
     bool m_connectionsShown = false;
+    // The session is ending: the window closes without its quit steps.
+    bool m_sessionEnding = false;
+    // EvHeight as last applied or dragged to; a page never laid out has no height of its own.
+    int m_evHeight = WindowLayout().EvHeight;
 
     HostTableModel* m_model = nullptr;
     EventsTableModel* m_eventsModel = nullptr;

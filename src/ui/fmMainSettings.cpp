@@ -105,6 +105,7 @@ void TMainForm::ApplyWindowLayout(const WindowLayout& layout)
 {
     move(layout.Left, layout.Top);
     resize(layout.Width, layout.Height);
+    m_evHeight = layout.EvHeight;
     const int total = m_monitorSplitter->height();
     m_monitorSplitter->setSizes({ std::max(0, total - layout.EvHeight), layout.EvHeight });
     for (int column = 0; column < int(layout.EvCol.size()); ++column)
@@ -128,7 +129,7 @@ WindowLayout TMainForm::CurrentLayout() const
     layout.Top = y();
     layout.Width = width();
     layout.Height = height();
-    layout.EvHeight = m_eventsTable->height();
+    layout.EvHeight = m_evHeight;
     for (int column = 0; column < int(layout.Col.size()); ++column)
         layout.Col[column] = hScanList->horizontalHeader()->sectionSize(column);
     for (int column = 0; column < int(layout.EvCol.size()); ++column)

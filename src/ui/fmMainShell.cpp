@@ -21,12 +21,31 @@
 #include <QTableView>
 #include <QToolButton>
 
+namespace {
+
+std::optional<bool> TrayAvailableOverride;
+
+} // namespace
+
+bool TMainForm::TrayAvailable()
+{
+    return TrayAvailableOverride.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TMainForm::OverrideTrayAvailable(std::optional<bool> available)
+{
+    TrayAvailableOverride = available;
+}
+
 void TMainForm::HideToTray()
 {
-    Minimize1->setText(QStringLiteral("Restore"));
-    Minimize1->setIcon(Picture(Pic::Restore));
+    SetWindowShown(false);
+    if (!TrayAvailable()) {
+        // Nothing to hide into: the taskbar button brings the window back.
+        showMinimized();
+        return;
+    }
     hide();
-    m_windowShown = false;
     if (!m_backgroundBalloonShown) {
         m_tray->showMessage(ProductName,
             QStringLiteral("Working in background mode. Once click on this message "
@@ -45,14 +64,20 @@ void TMainForm::ShowFromTray()
         show();
     raise();
     activateWindow();
-    Minimize1->setText(QStringLiteral("Minimize"));
-    Minimize1->setIcon(Picture(Pic::Minimize));
-    m_windowShown = true;
+    SetWindowShown(true);
+}
+
+void TMainForm::SetWindowShown(bool shown)
+{
+    m_windowShown = shown;
+    Minimize1->setText(shown ? QStringLiteral("Minimize") : QStringLiteral("Restore"));
+    Minimize1->setIcon(Picture(shown ? Pic::Minimize : Pic::Restore));
 }
 
 void TMainForm::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
+    // Status-notifier trays (KDE, GNOME's AppIndicator) report every click as Trigger.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
         ShowFromTray();
 }
 
@@ -121,10 +146,15 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    // The minimise button hides the window to the tray: there is no taskbar button to
-    // bring it back from.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_windowShown)
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // With a tray the minimise button hides the window into it: a tool window has no
+    // taskbar button to bring it back from.
+    if (isMinimized() && m_windowShown)
         QMetaObject::invokeMethod(this, &TMainForm::HideToTray, Qt::QueuedConnection);
+    // Without one, the taskbar button has restored the minimised window.
+    else if (!isMinimized() && !m_windowShown && isVisible())
+        SetWindowShown(true);
 }
 
 bool TMainForm::event(QEvent* event)
@@ -164,6 +194,11 @@ bool TMainForm::SaveHostList()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The session manager's quit offers the window its close after a log-off has saved.
+    if (m_sessionEnding) {
+        event->accept();
+        return;
+    }
     if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to exit?"),
             MessageIcon::Question)) {
         event->ignore();
@@ -185,6 +220,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::SessionEnding()
 {
+    m_sessionEnding = true;
     WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
     SaveHostList();
 }

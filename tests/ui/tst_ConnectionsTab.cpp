@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,27 @@ private Q_SLOTS:
         QCOMPARE(tab.InterfacesHeight(), 120);
         tab.resize(700, 600); // the connections table takes the extra room
         QCOMPARE(tab.InterfacesHeight(), 120);
+    }
+
+    void interfacesHeightIsTheAppliedOrDraggedOne()
+    {
+        FakeSystemTree tree;
+        ConnectionsTable connections(tree.Root());
+        InterfacesTable interfaces(tree.Root());
+        ConnectionsTab tab(connections, interfaces);
+        tab.SetInterfacesHeight(150);
+        QCOMPARE(tab.InterfacesHeight(), 150); // never laid out
+        tab.resize(700, 500);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        auto* splitter = tab.findChild<QSplitter*>();
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(0, 40));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 40));
+        QCOMPARE(tab.InterfacesHeight(), splitter->sizes().value(1));
+        QVERIFY(tab.InterfacesHeight() > 150);
     }
 
     void terminate_data()

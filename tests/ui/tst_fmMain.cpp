@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTcpServer>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        TMainForm::OverrideTrayAvailable(std::nullopt);
         m_list.Clear();
         Messages().Unscript();
         m_home.reset();
@@ -181,18 +184,116 @@ private Q_SLOTS:
         QVERIFY(lines[2].startsWith("A|c|"));
     }
 
-    void HidingTwiceShowsOneBalloon()
+    void HidingUsesTheTrayOnlyWhenThereIsOne_data()
     {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+
+    void HidingUsesTheTrayOnlyWhenThereIsOne()
+    {
+        QFETCH(bool, tray);
+        TMainForm::OverrideTrayAvailable(tray);
         Start({});
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        // Without a tray the taskbar button is the only way back.
+        QCOMPARE(m_window->windowType() == Qt::Tool, tray);
         QSignalSpy balloons(m_window.get(), &TMainForm::BalloonShown);
         m_window->HideToTray();
         QVERIFY(!m_window->WindowShown());
+        QCOMPARE(m_window->isVisible(), !tray);
+        QCOMPARE(m_window->isMinimized(), !tray);
         QCOMPARE(Child<QAction>("Minimize1")->text(), QString("Restore"));
         Child<QAction>("Minimize1")->trigger();
         QVERIFY(m_window->WindowShown());
+        QVERIFY(m_window->isVisible() && !m_window->isMinimized());
         QCOMPARE(Child<QAction>("Minimize1")->text(), QString("Minimize"));
         m_window->HideToTray();
-        QCOMPARE(balloons.count(), 1);
+        QCOMPARE(balloons.count(), tray ? 1 : 0);
+        if (!tray) {
+            // Restored from the taskbar rather than from the menu.
+            m_window->showNormal();
+            QVERIFY(m_window->WindowShown());
+            QCOMPARE(Child<QAction>("Minimize1")->text(), QString("Minimize"));
+        }
+    }
+
+    void TrayClicksShowTheWindow_data()
+    {
+        QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+        QTest::addColumn<bool>("shown");
+        // Status-notifier trays report every click as Trigger.
+        QTest::newRow("click") << QSystemTrayIcon::Trigger << true;
+        QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << true;
+        QTest::newRow("menu") << QSystemTrayIcon::Context << false;
+    }
+
+    void TrayClicksShowTheWindow()
+    {
+        QFETCH(QSystemTrayIcon::ActivationReason, reason);
+        QFETCH(bool, shown);
+        TMainForm::OverrideTrayAvailable(true);
+        Start({});
+        m_window->HideToTray();
+        auto* tray = Child<QSystemTrayIcon>("TrayIcon");
+        Q_EMIT tray->activated(reason);
+        QCOMPARE(m_window->WindowShown(), shown);
+        QCOMPARE(m_window->isVisible(), shown);
+        // A double click may also come as a click first.
+        Q_EMIT tray->activated(reason);
+        QCOMPARE(m_window->WindowShown(), shown);
+        QCOMPARE(m_window->isVisible(), shown);
+    }
+
+    void LogOffEndsWithoutQuestionOrQuitLine()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        Child<QToolButton>("btRunStop")->click();
+        m_window->SessionEnding();
+        // The session manager's quit offers the window its close.
+        QVERIFY(m_window->close());
+        QVERIFY(Messages().Requests().isEmpty());
+        QVERIFY(m_window->Controller().Running());
+        const QStringList journal = Journal("_SYS_actions");
+        QVERIFY(journal.constFirst().contains("Windows logs off. Quit."));
+        QVERIFY(!journal.join('\n').contains("Application quit"));
+    }
+
+    void ListResetClearsTheSelectionCommands()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0", "B|127.0.0.2|Ping|0|0|0|1|15000|0" });
+        Select(0);
+        QVERIFY(Child<QToolButton>("btEdit")->isEnabled());
+        Messages().QueueOk();
+        Child<QAction>("DeleteAll1")->trigger();
+        QVERIFY(m_list.IsEmpty());
+        QVERIFY(!Child<QAction>("DeleteAll1")->isEnabled());
+        for (const char* name : { "btEdit", "btFreeze" })
+            QVERIFY2(!Child<QToolButton>(name)->isEnabled(), name);
+        for (const char* name : { "Edit1", "MoveUp1", "MoveDown2", "Freeze1", "Refresh1" })
+            QVERIFY2(!Child<QAction>(name)->isEnabled(), name);
+    }
+
+    void UnseenPagesWriteBackTheirHeights()
+    {
+        Start({}, "[Options]\r\nHideOnIdle=0\r\n[Screen]\r\nNdHeight=150\r\nEvHeight=170\r\n");
+        QVERIFY(m_window->SaveHostList());
+        QCOMPARE(ConfigIni().ReadString("Screen", "NdHeight", ""), QString("150"));
+        QCOMPARE(ConfigIni().ReadString("Screen", "EvHeight", ""), QString("170"));
+    }
+
+    void EventsListIsWhiteUnderADarkTheme()
+    {
+        const QPalette original = QApplication::palette();
+        QPalette dark = original;
+        dark.setColor(QPalette::Base, Qt::black);
+        QApplication::setPalette(dark);
+        Start({});
+        const QColor base = Child<QTableView>("EventsList")->palette().color(QPalette::Base);
+        QApplication::setPalette(original);
+        QCOMPARE(base, QColor(Qt::white));
     }
 
     void QuitAsksThenSavesAndJournalsInOrder()
