@@ -5,6 +5,8 @@
 #include "monitor/NamesThread.h"
 #include "monitor/ScanThread.h"
 
+#include <QScopeGuard>
+
 #include <optional>
 
 bool AdvanceCountdown(MonitoredItem& item, bool firstPass)
@@ -18,9 +20,9 @@ bool AdvanceCountdown(MonitoredItem& item, bool firstPass)
     return due;
 }
 
-void TMainThread::Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch)
+bool TMainThread::Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch)
 {
-    runtime->Launch([pass = TMainThread(runtime, runEpoch)]() mutable { pass.Execute(); });
+    return runtime->Launch([pass = TMainThread(runtime, runEpoch)]() mutable { pass.Execute(); });
 }
 
 TMainThread::TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch)
@@ -31,10 +33,14 @@ TMainThread::TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpo
 
 void TMainThread::Execute()
 {
+    // The end of the pass re-arms the tick, so it is handed over even when the walk fails:
+    // otherwise monitoring would silently stop for good.
+    const auto endPass = qScopeGuard([this] {
+        m_runtime->HandOver([epoch = m_runEpoch](MonitorOwner& owner) { owner.EndPass(epoch); });
+    });
     // Name look-ups for the active items that have a state start right after the checks.
     for (const MonitoredItem& item : StartChecks())
         TNamesThread::Start(m_runtime, item.Host, item.Id);
-    m_runtime->HandOver([epoch = m_runEpoch](MonitorOwner& owner) { owner.EndPass(epoch); });
 }
 
 QList<MonitoredItem> TMainThread::StartChecks()

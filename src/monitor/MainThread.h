@@ -22,8 +22,9 @@ bool AdvanceCountdown(MonitoredItem& item, bool firstPass);
 class TMainThread {
 public:
     // runEpoch names the run the pass belongs to, so that the end of a pass that outlived
-    // its run changes nothing.
-    static void Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch);
+    // its run changes nothing. False when the pass could not be started; its end is then
+    // never handed over.
+    static bool Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch);
 
 private:
     TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch);

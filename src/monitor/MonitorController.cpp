@@ -122,7 +122,18 @@ void MonitorController::Tick()
 
 void MonitorController::StartPass()
 {
-    TMainThread::Start(m_runtime, m_runEpoch);
+    // A pass that cannot start never hands its end over, so the tick is armed here, or
+    // monitoring would stop for good.
+    if (!TMainThread::Start(m_runtime, m_runEpoch))
+        ArmTick();
+}
+
+void MonitorController::ArmTick()
+{
+    // Restarting a waiting timer would push the regular tick back by a full period, so an
+    // extra pass must leave it be.
+    if (Running() && !m_shutDown && !m_timer1.isActive())
+        m_timer1.start();
 }
 
 void MonitorController::SetLook(const RunControlLook& look)
@@ -161,7 +172,7 @@ void MonitorController::EndPass(quint64 runEpoch)
     // the first-pass flag to the run now in force.
     if (runEpoch != m_runEpoch || !Running())
         return;
-    m_timer1.start();
+    ArmTick();
     m_runtime->FirstPassPending = false;
     Q_EMIT PassEnded();
 }

@@ -76,6 +76,8 @@ public:
 
     // Tests and benchmarks may shorten the tick; the program always uses TickMs.
     void SetTickIntervalForTest(int milliseconds) { m_timer1.setInterval(milliseconds); }
+    // Tests make the threads of passes and checks fail with this.
+    void InjectThreadFaultForTest(ThreadFaultForTest fault) { m_runtime->FaultForTest = fault; }
 
 Q_SIGNALS:
     // Look() changed.
@@ -94,6 +96,8 @@ private:
     void ApplyLookupName(ItemId item, const QString& name) override;
 
     void StartPass();
+    // Enables Timer1 while monitoring runs; a tick already waiting keeps its time.
+    void ArmTick();
     void SetLook(const RunControlLook& look);
 
     HostList& m_hosts;

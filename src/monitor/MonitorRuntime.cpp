@@ -4,6 +4,8 @@
 #include "monitor/MonitorClock.h"
 #include "platform/ThreadPriority.h"
 
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -29,6 +31,8 @@ MonitorRuntime::MonitorRuntime(
 
 bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) const
 {
+    if (FaultForTest == ThreadFaultForTest::WorkThrows)
+        throw std::runtime_error("host list fault injected by a test");
     QReadLocker lock(&m_ownerLock);
     if (!m_hosts)
         return false;
@@ -58,6 +62,9 @@ bool MonitorRuntime::Launch(std::function<void()> body)
         m_peakThreads = std::max(m_peakThreads, ++m_liveThreads);
     }
     try {
+        if (FaultForTest == ThreadFaultForTest::NoThread)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
         std::thread([self = shared_from_this(), body = std::move(body)]() mutable {
             // Hundreds of checks may be runnable at once; the window's thread, which applies
             // their outcomes and paints, must not wait its turn behind each of them.

@@ -35,6 +35,10 @@ protected:
     ~MonitorOwner() = default;
 };
 
+// Faults a test can inject into the monitor's threads: no thread can be made, or the work
+// of a thread fails as soon as it reaches the host list.
+enum class ThreadFaultForTest { None, NoThread, WorkThrows };
+
 // The part of the monitor that its threads (scheduler passes, check workers, name
 // look-ups) share with the owner on the window's thread. Threads hold it by shared
 // pointer, so it outlives the owner; closing it cuts them off from everything the owner
@@ -52,6 +56,8 @@ public:
     // Written on the window's thread, read by the threads.
     std::atomic<bool> Running { false };
     std::atomic<bool> FirstPassPending { true };
+    // Tests only; the program never sets it.
+    std::atomic<ThreadFaultForTest> FaultForTest { ThreadFaultForTest::None };
 
     // Runs access on the host list; false, without running it, once cut off. Never nest.
     bool WithHosts(const std::function<void(HostList&)>& access) const;

@@ -10,6 +10,7 @@
 
 #include "common/DateTimeText.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSignalSpy>
@@ -74,6 +75,9 @@ private Q_SLOTS:
     void stopResetsStateButKeepsTexts_data();
     void stopResetsStateButKeepsTexts();
     void passOutlivingItsRunChangesNothing();
+    void failedPassKeepsTheTick_data();
+    void failedPassKeepsTheTick();
+    void refreshLeavesTheTickDue();
     void handRefresh_data();
     void handRefresh();
     void outcomeNone_data();
@@ -257,6 +261,51 @@ void TestMonitorController::passOutlivingItsRunChangesNothing()
     QVERIFY(m.Settle());
     QCOMPARE(m.Item(0).OkCount, 1u);
     QVERIFY(m.controller.TickPending());
+}
+
+void TestMonitorController::failedPassKeepsTheTick_data()
+{
+    QTest::addColumn<ThreadFaultForTest>("fault");
+    QTest::newRow("no thread for the pass") << ThreadFaultForTest::NoThread;
+    QTest::newRow("pass fails") << ThreadFaultForTest::WorkThrows;
+}
+
+// A pass that cannot start or fails on its way must not end monitoring: the tick stays
+// armed and the next one checks again.
+void TestMonitorController::failedPassKeepsTheTick()
+{
+    QFETCH(ThreadFaultForTest, fault);
+    Monitor& m = *m_monitor;
+    m.hosts.Append(PingItem(QStringLiteral("127.0.0.1"), 15000, 0));
+    m.controller.InjectThreadFaultForTest(fault);
+    m.controller.Run();
+    QVERIFY(m.Settle());
+    QVERIFY(m.controller.TickPending());
+    QCOMPARE(m.Item(0).Result, NotAvailableText);
+
+    m.controller.InjectThreadFaultForTest(ThreadFaultForTest::None);
+    m.controller.Tick();
+    QVERIFY(m.Settle());
+    QVERIFY(m.controller.TickPending());
+    QCOMPARE(m.Item(0).Result, FreezeResultText);
+}
+
+// Refresh pressed more often than the tick comes must not hold the regular tick back.
+void TestMonitorController::refreshLeavesTheTickDue()
+{
+    Monitor& m = *m_monitor;
+    m.hosts.Append(PingItem(QStringLiteral("127.0.0.1"), 15000, 0));
+    m.controller.SetTickIntervalForTest(400);
+    m.controller.Run();
+    QVERIFY(m.Settle());
+    QSignalSpy ticks(&m.controller, &MonitorController::ConnectionsRefreshRequested);
+    QElapsedTimer pressing;
+    pressing.start();
+    while (ticks.isEmpty() && pressing.elapsed() < 4000) {
+        m.controller.Refresh();
+        QVERIFY(m.Settle());
+    }
+    QCOMPARE(ticks.count(), 1);
 }
 
 void TestMonitorController::handRefresh_data()
