@@ -1,6 +1,7 @@
 #include "monitor/OutcomeProcessor.h"
 
 #include "common/DateTimeText.h"
+#include "common/ShellWords.h"
 #include "config/SettingsStore.h"
 #include "journal/Journal.h"
 #include "monitor/EventsList.h"
@@ -11,8 +12,6 @@
 #include "notify/AppLauncher.h"
 #include "notify/ChannelFlags.h"
 #include "notify/SoundPlayer.h"
-
-#include <QProcess>
 
 std::optional<QString> UptimeText(quint32 okCount, quint32 errorCount, quint32 failureCount)
 {
@@ -124,5 +123,5 @@ void OutcomeProcessor::Notify(const MonitoredItem& item, const CheckFields& chec
         m_sound->PlaySoundFile(settings.Sound);
     if (!settings.CustomApplication.isEmpty() && settings.Custom)
         m_launcher->StartApplication(
-            settings.CustomApplication, QProcess::splitCommand(settings.CmdParam));
+            settings.CustomApplication, SplitShellWords(settings.CmdParam));
 }

@@ -371,11 +371,11 @@ void TestOutcomeProcessor::customApplicationRunsWithoutShell()
         settings.Baloon = false;
         settings.Custom = true;
         settings.CustomApplication = touch;
-        settings.CmdParam = QStringLiteral("\"%1/a b;c\" %1/$(d)").arg(folder);
+        settings.CmdParam = QStringLiteral("\"%1/a b;c\" '%1/$(d) e'").arg(folder);
     });
     o.processor.ApplyOutcome(Check(o.id, OutcomeFailure), false);
     QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/a b;c")));
-    QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/$(d)")));
+    QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/$(d) e")));
 }
 
 QTEST_GUILESS_MAIN(TestOutcomeProcessor)
