@@ -18,10 +18,7 @@ private Q_SLOTS:
     {
         // A request that missed its proxy would ask the system's DNS servers for a name; in a
         // namespace of our own nothing can leave the machine.
-        const std::optional<QString> why = EnterPrivateNetwork();
-        m_privateNetwork = !why;
-        if (why)
-            qWarning("the proxy case will be skipped: %s", qPrintable(*why));
+        m_privateNetwork = EnterPrivateNetworkOrWarn("the proxy case");
         // Requests go straight to the loopback servers, whatever the environment says.
         qputenv("no_proxy", "*");
         QVERIFY(m_folder.isValid());

@@ -35,10 +35,7 @@ private Q_SLOTS:
     {
         // A name converts to the broadcast address. The kernel refuses that locally; in a
         // namespace of our own nothing could leave the machine even if it did not.
-        const std::optional<QString> why = EnterPrivateNetwork();
-        m_privateNetwork = !why;
-        if (why)
-            qWarning("the cases with a host name will be skipped: %s", qPrintable(*why));
+        m_privateNetwork = EnterPrivateNetworkOrWarn("the cases with a host name");
         // Sockets belong to the namespace they were made in, so the peers come after it.
         m_listening.emplace(16);
         m_closed.emplace(std::nullopt);

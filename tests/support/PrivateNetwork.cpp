@@ -35,3 +35,11 @@ std::optional<QString> EnterPrivateNetwork()
     ::close(fd);
     return failure;
 }
+
+bool EnterPrivateNetworkOrWarn(const char* casesSkippedWithout)
+{
+    const std::optional<QString> why = EnterPrivateNetwork();
+    if (why)
+        qWarning("%s will be skipped: %s", casesSkippedWithout, qPrintable(*why));
+    return !why;
+}

@@ -10,3 +10,7 @@
 // so a name the hosts file does not hold fails at once. The namespace ends with the
 // process. Needs root; gives the reason when it cannot be made.
 std::optional<QString> EnterPrivateNetwork();
+
+// For a test whose other cases run without the namespace: enters it, or warns that the
+// named cases will be skipped. Whether it was entered.
+bool EnterPrivateNetworkOrWarn(const char* casesSkippedWithout);
