@@ -1,12 +1,14 @@
 # The two commands of the README. Both install what is missing first.
 #   make run    builds and starts the program (on a virtual display when there is none)
 #   make test   builds with the sanitizers and runs every test through CTest
+#   make package   builds the Debian package (build-package/orvane_*.deb)
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
+PACKAGE_BUILD_DIR ?= build-package
 
-.PHONY: run test deps build build-tests
+.PHONY: run test deps build build-tests package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,3 +26,10 @@ build-tests: deps
 
 test: build-tests
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The package installs under /usr, and the program knows it is installed by that place.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
+	  -DORV_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
+	cd $(PACKAGE_BUILD_DIR) && cpack -G DEB

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   # Qt 6: Core, Gui, Widgets, Network, PrintSupport, SerialPort, Multimedia
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev qt6-multimedia-dev
-  qt6-image-formats-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qt6-image-formats-plugins libqt6svg6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # HTML source view
   libqscintilla2-qt6-dev
   # HTTP checks, SMTP, downloads; report web server; TLS and password protection
@@ -17,6 +17,8 @@ PACKAGES=(
   adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils xvfb xauth x11-utils
   # test peers: SMTP server, fake modem on a pty, network namespaces, certificates
   python3 python3-aiosmtpd socat iproute2 iputils-ping procps
+  # package building and its checks
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -1,4 +1,6 @@
+#include "common/InstallLocation.h"
 #include "common/ProductInfo.h"
+#include "common/ProgramFolder.h"
 #include "platform/TerminationSignals.h"
 #include "ui/OrvApplication.h"
 #include "ui/fmMain.h"
@@ -10,6 +12,9 @@
 int main(int argc, char* argv[])
 {
     OrvApplication app(argc, argv);
+    // An installed program's first start makes its folder in the user's data folder.
+    PrepareProgramFolder(ProgramFolder(),
+                         InstalledDataFolder() + QStringLiteral("/examples/hosts.default"));
     // Made first, so that a signal during start-up waits for the event loop.
     TerminationSignals termination;
     HostList hosts;

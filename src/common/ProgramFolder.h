@@ -5,8 +5,13 @@
 // The folder that holds every file the program keeps "next to the executable":
 // config.ini, hosts.default, the recipient lists, menuconf.txt, 200.html,
 // _exceptions.txt and the default logs folder. ORVANE_HOME, when set and not empty,
-// names another folder (tests and portable set-ups use it).
+// names another folder (tests and portable set-ups use it). An installed program, whose
+// bin folder cannot hold them, keeps them in the user's data folder instead.
 QString ProgramFolder();
 
 // A file of the program folder, by its name.
 QString ProgramFilePath(const QString& fileName);
+
+// Creates a program folder that does not exist yet and puts a copy of the example host list
+// in it; an existing folder is left as it is. False when the folder cannot be made.
+bool PrepareProgramFolder(const QString& folder, const QString& exampleHostList);

@@ -1,147 +1,132 @@
 #include "ui/ImageList.h"
 
-#include <QFont>
-#include <QPainter>
-#include <QPixmap>
-
 #include <array>
+
+// The icons live in the window library, a static library whose resource registration the
+// linker would drop unless something refers to it.
+static void LinkIconResources()
+{
+    static const bool linked = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(linked);
+}
 
 namespace {
 
-// A fallback picture: a coloured disc with a short white sign. Off states of the status
-// glyphs are drawn grey, so on and off always differ.
-struct Drawing {
+// Each picture is the desktop theme's icon when the theme has one under the freedesktop name,
+// else our own vector icon (a coloured disc with a white sign, drawn for any size).
+struct Entry {
     const char* themeName;
-    const char* sign;
-    QRgb colour;
+    const char* bundled;
 };
 
-constexpr QRgb Grey = 0xff9e9e9e;
-constexpr QRgb Blue = 0xff2f6fb5;
-constexpr QRgb Green = 0xff2e9e4f;
-constexpr QRgb Red = 0xffc0392b;
-constexpr QRgb Orange = 0xffe08a1e;
-constexpr QRgb Teal = 0xff138d8d;
-constexpr QRgb Purple = 0xff7d4fb0;
-
-Drawing DrawingOf(int index)
+Entry EntryOf(int index)
 {
     switch (index) {
     case Pic::Add:
-        return { "list-add", "+", Green };
+        return { "list-add", "add" };
     case Pic::Edit:
-        return { "document-edit", "E", Blue };
+        return { "document-edit", "edit" };
     case Pic::Manage:
-        return { "view-list-details", "\u2261", Blue };
+        return { "view-list-details", "manage" };
     case Pic::Run:
-        return { "media-playback-start", "\u25B6", Green };
+        return { "media-playback-start", "run" };
     case Pic::Stop:
-        return { "media-playback-stop", "\u25A0", Red };
+        return { "media-playback-stop", "stop" };
     case Pic::Logs:
-        return { "text-x-generic", "L", Teal };
+        return { "text-x-generic", "logs" };
     case Pic::Settings:
-        return { "preferences-system", "S", Purple };
+        return { "preferences-system", "settings" };
     case Pic::Help:
-        return { "help-browser", "?", Blue };
+        return { "help-browser", "help" };
     case Pic::Quit:
-        return { "application-exit", "X", Red };
+        return { "application-exit", "quit" };
     case Pic::Minimize:
-        return { "go-down", "\u25BC", Blue };
+        return { "go-down", "move-down" };
     case Pic::Restore:
-        return { "go-up", "\u25B2", Blue };
+        return { "go-up", "move-up" };
     case Pic::Refresh:
-        return { "view-refresh", "\u21BB", Green };
+        return { "view-refresh", "refresh" };
     case Pic::Backup:
-        return { "document-save", "B", Teal };
+        return { "document-save", "backup" };
     case Pic::RestoreList:
-        return { "document-open", "R", Teal };
+        return { "document-open", "restore-list" };
     case Pic::Terminate:
-        return { "process-stop", "T", Red };
+        return { "process-stop", "terminate" };
     case Pic::ConnectionsTab:
-        return { "network-wired", "C", Teal };
+        return { "network-wired", "connections" };
     case Pic::MonitorTab:
-        return { "utilities-system-monitor", "M", Green };
+        return { "utilities-system-monitor", "monitor" };
     case Pic::Delete:
-        return { "edit-delete", "\u2212", Red };
+        return { "edit-delete", "delete" };
     case Pic::About:
-        return { "help-about", "i", Blue };
+        return { "help-about", "about" };
+    // Status pictures are always ours: their on and off forms must differ at a glance, which
+    // theme icons do not promise.
     case Pic::MonitoringStopped:
-        return { nullptr, "M", Grey };
+        return { nullptr, "monitoring-stopped" };
     case Pic::MonitoringRunning:
-        return { nullptr, "M", Green };
+        return { nullptr, "monitoring-running" };
     case Pic::PopupOff:
-        return { nullptr, "P", Grey };
+        return { nullptr, "popup-off" };
     case Pic::PopupOn:
-        return { nullptr, "P", Orange };
+        return { nullptr, "popup-on" };
     case Pic::BlinkOff:
-        return { nullptr, "*", Grey };
+        return { nullptr, "blink-off" };
     case Pic::BlinkOn:
-        return { nullptr, "*", Orange };
+        return { nullptr, "blink-on" };
     case Pic::SoundOn:
-        return { nullptr, "\u266A", Blue };
+        return { nullptr, "sound-on" };
     case Pic::SoundOff:
-        return { nullptr, "\u266A", Grey };
+        return { nullptr, "sound-off" };
     case Pic::ApplicationOff:
-        return { nullptr, "A", Grey };
+        return { nullptr, "application-off" };
     case Pic::ApplicationOn:
-        return { nullptr, "A", Purple };
+        return { nullptr, "application-on" };
     case Pic::MailOff:
-        return { nullptr, "@", Grey };
+        return { nullptr, "mail-off" };
     case Pic::MailOn:
-        return { nullptr, "@", Blue };
+        return { nullptr, "mail-on" };
     case Pic::IcqLoggedIn:
-        return { nullptr, "I", Green };
+        return { nullptr, "icq-online" };
     case Pic::IcqConnecting:
-        return { nullptr, "I", Orange };
+        return { nullptr, "icq-connecting" };
     case Pic::IcqOff:
-        return { nullptr, "I", Grey };
+        return { nullptr, "icq-off" };
     case Pic::SmsNotConnected:
-        return { nullptr, "G", Red };
+        return { nullptr, "sms-not-connected" };
     case Pic::SmsOff:
-        return { nullptr, "G", Grey };
+        return { nullptr, "sms-off" };
     case Pic::SmsConnected:
-        return { nullptr, "G", Green };
+        return { nullptr, "sms-connected" };
     case Pic::WebStopped:
-        return { nullptr, "W", Grey };
+        return { nullptr, "web-stopped" };
     case Pic::WebActive:
-        return { nullptr, "W", Green };
+        return { nullptr, "web-active" };
     case Pic::Freeze:
-        return { "media-playback-pause", "\u2016", Blue };
+        return { "media-playback-pause", "freeze" };
     case Pic::UserTools:
-        return { "applications-utilities", "U", Purple };
+        return { "applications-utilities", "user-tools" };
     case Pic::CommonTools:
-        return { "applications-system", "N", Teal };
+        return { "applications-system", "common-tools" };
     default:
-        return { nullptr, "", Grey };
+        return { nullptr, "state-none" };
     }
 }
 
-QIcon Drawn(const char* sign, QRgb colour)
+QIcon Bundled(const char* name)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(colour));
-    painter.drawEllipse(QRectF(2, 2, 28, 28));
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(17);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString::fromUtf8(sign));
-    return QIcon(pixmap);
+    LinkIconResources();
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
-// Status pictures stay ours even when the theme has icons: their on and off forms must
-// differ at a glance, which theme icons do not promise.
 QIcon Build(int index)
 {
-    const Drawing drawing = DrawingOf(index);
-    const QIcon fallback = Drawn(drawing.sign, drawing.colour);
-    return drawing.themeName ? QIcon::fromTheme(QLatin1String(drawing.themeName), fallback)
-                             : fallback;
+    const Entry entry = EntryOf(index);
+    const QIcon bundled = Bundled(entry.bundled);
+    return entry.themeName ? QIcon::fromTheme(QLatin1String(entry.themeName), bundled) : bundled;
 }
 
 } // namespace
@@ -156,15 +141,19 @@ QIcon Picture(int index)
     return pictures[index];
 }
 
+QIcon ProgramIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("orvane"), Bundled("orvane"));
+}
+
 QIcon StatePicture(int stateIcon)
 {
-    static const std::array<QRgb, 6> colours { 0xffd0d0d0, 0xff008080, 0xff000080, 0xff800000, 0,
-        0xff4a90d9 };
-    static const std::array<const char*, 6> signs { "", "\u2713", "!", "\u00D7", "", "\u2016" };
-    if (stateIcon < 0 || stateIcon >= 6 || colours[stateIcon] == 0)
+    static const std::array<const char*, 6> names { "state-none", "state-ok", "state-error",
+        "state-failure", nullptr, "state-frozen" };
+    if (stateIcon < 0 || stateIcon >= int(names.size()) || !names[stateIcon])
         return {};
     static std::array<QIcon, 6> pictures;
     if (pictures[stateIcon].isNull())
-        pictures[stateIcon] = Drawn(signs[stateIcon], colours[stateIcon]);
+        pictures[stateIcon] = Bundled(names[stateIcon]);
     return pictures[stateIcon];
 }

@@ -5,7 +5,8 @@
 // The one image list of the main window. Buttons, menu items and status panes name their
 // pictures by these fixed indices; the monitoring core and the settings load hand out the
 // same numbers. Each index shows the desktop theme's fitting icon when there is one, else
-// a picture drawn here, so every index shows something on any desktop.
+// our own vector icon compiled into the program, so every index shows something on any
+// desktop and at any size.
 namespace Pic {
 enum : int {
     Add = 0,
@@ -60,3 +61,6 @@ QIcon Picture(int index);
 // The state image list of the host and events tables, by StateIcon (0 none, 1 OK,
 // 2 Error, 3 Failure, 5 frozen); other values give an empty icon.
 QIcon StatePicture(int stateIcon);
+
+// The program's own icon: the installed theme's "orvane", else the copy compiled in.
+QIcon ProgramIcon();

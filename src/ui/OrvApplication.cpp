@@ -2,11 +2,15 @@
 
 #include "common/ProductInfo.h"
 #include "journal/ExceptionLog.h"
+#include "ui/ImageList.h"
 
 OrvApplication::OrvApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(ProductName);
+    // Ties the windows to orvane.desktop, so docks and Wayland compositors show its icon.
+    setDesktopFileName(QStringLiteral("orvane"));
+    setWindowIcon(ProgramIcon());
     // The window hides to the tray instead of closing; only Quit ends the program.
     setQuitOnLastWindowClosed(false);
 }

@@ -17,6 +17,17 @@ private Q_SLOTS:
         QVERIFY(StatePicture(4).isNull());
     }
 
+    // Our own pictures are vectors: a large toolbar or a scaled screen gets a sharp picture of
+    // the size it asks for, not a small one blown up.
+    void OwnPicturesDrawAtAnySize()
+    {
+        for (const int size : { 16, 48, 128 }) {
+            const QPixmap pixmap = Picture(Pic::WebActive).pixmap(size, size);
+            QCOMPARE(pixmap.size(), QSize(size, size));
+            QVERIFY(pixmap.toImage().pixelColor(size / 2, size / 8).alpha() > 0);
+        }
+    }
+
     void OnAndOffGlyphsDiffer_data()
     {
         QTest::addColumn<int>("off");

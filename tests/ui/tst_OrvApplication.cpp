@@ -32,6 +32,13 @@ private Q_SLOTS:
         QVERIFY(lines[0].contains("Class: std::logic_error,\tMessage: second failure"));
         QVERIFY(lines[1].contains("Class: std::runtime_error,\tMessage: first failure"));
     }
+
+    // Docks and window lists find the menu entry and its icon through these two.
+    void WindowsCarryTheProgramIcon()
+    {
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("orvane"));
+        QCOMPARE(QApplication::windowIcon().pixmap(64, 64).size(), QSize(64, 64));
+    }
 };
 
 int main(int argc, char* argv[])
