@@ -6,6 +6,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+QString WriteExample(const QTemporaryDir& root, const QByteArray& content)
+{
+    const QString path = root.filePath(QStringLiteral("example.list"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
+}
+
+} // namespace
+
 class TestInstallLocation : public QObject {
     Q_OBJECT
 
@@ -47,11 +60,7 @@ void TestInstallLocation::installedByPlace()
 void TestInstallLocation::firstStartMakesFolderWithExample()
 {
     QTemporaryDir root;
-    const QString example = root.filePath(QStringLiteral("example.list"));
-    QFile file(example);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("127.0.0.1|example\r\n");
-    file.close();
+    const QString example = WriteExample(root, "127.0.0.1|example\r\n");
     const QString folder = root.filePath(QStringLiteral("data/orvane"));
     QVERIFY(PrepareProgramFolder(folder, example));
     QFile list(folder + QStringLiteral("/hosts.default"));
@@ -62,11 +71,7 @@ void TestInstallLocation::firstStartMakesFolderWithExample()
 void TestInstallLocation::existingFolderKeepsItsList()
 {
     QTemporaryDir root;
-    const QString example = root.filePath(QStringLiteral("example.list"));
-    QFile exampleFile(example);
-    QVERIFY(exampleFile.open(QIODevice::WriteOnly));
-    exampleFile.write("example\r\n");
-    exampleFile.close();
+    const QString example = WriteExample(root, "example\r\n");
     // A user who emptied their list must not get the example back at the next start.
     const QString folder = root.filePath(QStringLiteral("mine"));
     QVERIFY(QDir().mkpath(folder));
