@@ -126,6 +126,22 @@ QString MessageService::OpenFileName(
     return dialog.selectedFiles().constFirst();
 }
 
+QString MessageService::DirectoryName(
+    QWidget* parent, const QString& caption, const QString& folder)
+{
+    if (m_scripted) {
+        const MessageAnswer answer = Scripted(
+            { MessageKind::Directory, caption, {}, MessageIcon::None, {}, false, folder, {} });
+        return answer.Accepted ? answer.Text : QString();
+    }
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void MessageService::Script()
 {
     m_scripted = true;

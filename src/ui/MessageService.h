@@ -20,7 +20,7 @@ struct MessageAnswer {
     QString Text;
 };
 
-enum class MessageKind { Message, Question, InputBox, SaveFile, OpenFile };
+enum class MessageKind { Message, Question, InputBox, SaveFile, OpenFile, Directory };
 
 // One request as it was made, kept while answers are scripted so a test can check what
 // the user would have seen.
@@ -65,6 +65,8 @@ public:
         const QString& filter, const QString& defaultSuffix);
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
         const QString& defaultSuffix);
+    // A folder picker starting at `folder`; empty when cancelled.
+    QString DirectoryName(QWidget* parent, const QString& caption, const QString& folder);
 
     // Test side.
     void Script();

@@ -3,8 +3,10 @@
 #include "common/ProductInfo.h"
 #include "common/ProgramVersion.h"
 #include "config/SettingsFile.h"
+#include "journal/ExceptionLog.h"
 #include "journal/Journal.h"
 #include "monitor/HostListFile.h"
+#include "monitor/MonitorClock.h"
 #include "platform/SocketLayer.h"
 #include "report/SystemProbes.h"
 #include "ui/ConnectionsTab.h"
@@ -17,6 +19,8 @@
 #include "ui/MessageService.h"
 #include "ui/fmAbout.h"
 #include "ui/fmItemPropertries.h"
+#include "ui/fmPopup.h"
+#include "ui/fmSettings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -54,6 +58,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     , m_controller(hosts, m_events, m_flags)
     , m_modem(AppSettingsStore())
     , m_mailer(hosts, m_flags, AppSettingsStore())
+    , m_silent(m_flags, AppSettingsStore(), SystemClock())
     , m_reportPage(hosts, m_connections, m_probes)
     , m_reportServer(m_reportPage)
 {
@@ -76,6 +81,17 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     RunStartUp();
     m_form2 = new TForm2(m_hosts, this);
     m_form3 = new TForm3(this);
+    SettingsServices services;
+    services.Server = &m_reportServer;
+    services.Modem = &m_modem;
+    services.ShowWebIndicator = [this](bool listening) {
+        SetIndicator(StatusIndicator::WebReport, listening ? Pic::WebActive : Pic::WebStopped);
+    };
+    services.SaveHostList = [this] { SaveHostList(); };
+    services.LoadAppSettings = [this] { ReloadSettings(); };
+    m_form5 = new TForm5(std::move(services), this);
+    m_form9 = new TForm9([this] { ShowFromTray(); }, this);
+    m_controller.Outcomes().SetPopupChannel(m_form9);
 }
 
 TMainForm::~TMainForm()
@@ -224,7 +240,15 @@ void TMainForm::CreateActions()
         ShowFromTray();
         About1Click();
     });
-    connect(Settings1, &QAction::triggered, this, &TMainForm::ShowFromTray);
+    connect(Settings1, &QAction::triggered, this, [this] {
+        // A failure here must not escape the tray's menu.
+        try {
+            ShowFromTray();
+            ShowSettingsDialog();
+        } catch (const std::exception& error) {
+            WriteExceptionLog(error);
+        }
+    });
     for (QAction* help : { Help1, Help2 })
         connect(help, &QAction::triggered, this, [] { OpenProgramHelp(); });
     for (QAction* home : { HomePage1, HomePage2 })
@@ -299,6 +323,7 @@ void TMainForm::CreateToolbar()
     connect(btAdd, &QToolButton::clicked, this, &TMainForm::btAddClick);
     connect(btEdit, &QToolButton::clicked, this, &TMainForm::btEditClick);
     connect(btLogs, &QToolButton::clicked, this, &TMainForm::btLogsClick);
+    connect(btSettings, &QToolButton::clicked, this, &TMainForm::ShowSettingsDialog);
     connect(btRunStop, &QToolButton::clicked, this, &TMainForm::btRunStopClick);
     connect(btRefresh, &QToolButton::clicked, this, &TMainForm::btRefreshClick);
     connect(btFreeze, &QToolButton::clicked, this, &TMainForm::btFreezeClick);
@@ -462,8 +487,7 @@ void TMainForm::RunStartUp()
             QStringLiteral("Oops... File hosts.default was corrupted or not "
                            "specified, some items may be not avaliable :("),
             MessageIcon::Error);
-    if (!LoadAppSettings(AppSettingsStore(), *this))
-        Messages().ShowMessage(this, ProductName, SettingsNotReadMessage, MessageIcon::Error);
+    ReloadSettings();
     RefreshCurrentUserText();
     WriteJournalEntry(
         ActionsJournal, { QStringLiteral("Program started. User: ") + CurrentUserText() + u'.' });

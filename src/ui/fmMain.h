@@ -7,6 +7,7 @@
 #include "notify/ChannelFlags.h"
 #include "notify/GsmModem.h"
 #include "notify/MailNotifier.h"
+#include "notify/SilentMode.h"
 #include "report/ReportPage.h"
 #include "report/ReportProbes.h"
 #include "report/ReportServer.h"
@@ -33,6 +34,8 @@ class EventsTableModel;
 class HostTableModel;
 class TForm2;
 class TForm3;
+class TForm5;
+class TForm9;
 
 // The main window: toolbar, the "Monitor" and "Connections" tabs, the status bar with the
 // channel glyphs, and the tray icon with its menu. It owns the run-time flags of the
@@ -71,12 +74,17 @@ public:
     void SessionEnding();
     // Centres a dialog over this window.
     void CentreOver(QWidget* dialog) const;
+    // The settings dialog, reloaded from the files, modal over this window.
+    void ShowSettingsDialog();
+    // LoadAppSettings with this window as its effects; its failure is reported.
+    void ReloadSettings();
 
     // SettingsEffects
     void SetStayOnTop(bool onTop) override;
     void SetIdleTimerInterval(int milliseconds) override;
     void SetIndicator(StatusIndicator indicator, int picture) override;
     void SetBlinking(bool on) override;
+    void SetSilentMode(bool on) override;
     void ApplyPriority(int priority) override;
     bool IsGsmPortOpen() const override;
     void OpenGsmPort() override;
@@ -153,6 +161,7 @@ private:
     MonitorController m_controller;
     GsmModem m_modem;
     MailNotifier m_mailer;
+    SilentMode m_silent;
     // The connections table the Connections tab shows and the report page copies.
     ConnectionsTable m_connections;
     InterfacesTable m_interfaces;
@@ -222,4 +231,6 @@ private:
     QTimer IdleTimer;
     TForm2* m_form2 = nullptr;
     TForm3* m_form3 = nullptr;
+    TForm5* m_form5 = nullptr;
+    TForm9* m_form9 = nullptr;
 };

@@ -2,10 +2,14 @@
 // the saved layout.
 #include "ui/fmMain.h"
 
+#include "config/SettingsFile.h"
 #include "platform/ProcessPriority.h"
 #include "ui/ConnectionsTab.h"
 #include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
+#include "ui/MessageService.h"
+#include "ui/fmSettings.h"
+#include "common/ProductInfo.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -68,6 +72,24 @@ void TMainForm::SetBlinking(bool on)
     BlinkTmr.stop();
     m_flags.BlinkPhase = false;
     hScanList->viewport()->update();
+}
+
+void TMainForm::SetSilentMode(bool on)
+{
+    m_silent.SetSilentMode(on);
+}
+
+void TMainForm::ShowSettingsDialog()
+{
+    m_form5->LoadSettingsDialog();
+    CentreOver(m_form5);
+    m_form5->exec();
+}
+
+void TMainForm::ReloadSettings()
+{
+    if (!LoadAppSettings(AppSettingsStore(), *this))
+        Messages().ShowMessage(this, ProductName, SettingsNotReadMessage, MessageIcon::Error);
 }
 
 void TMainForm::ApplyPriority(int priority)

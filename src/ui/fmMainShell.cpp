@@ -91,7 +91,8 @@ void TMainForm::OnApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive) {
         IdleTimer.stop();
-        if (m_windowShown && !ConfigIniExists())
+        // Not again while the welcome or the settings dialog is still open.
+        if (m_windowShown && !ConfigIniExists() && !QApplication::activeModalWidget())
             ShowWelcome();
     } else if (m_hideOnIdle) {
         IdleTimer.start();
@@ -110,6 +111,7 @@ void TMainForm::ShowWelcome()
 {
     Messages().ShowMessage(this, QStringLiteral("Welcome to Orvane Host Monitor"),
         QStringLiteral("Please configure the program before using it."), MessageIcon::Information);
+    ShowSettingsDialog();
 }
 
 void TMainForm::SnapToWorkArea()

@@ -1,0 +1,232 @@
+// The settings dialog's ICQ and SMS pages.
+#include "notify/GsmModem.h"
+#include "platform/SerialDevices.h"
+#include "ui/RecipientListEditor.h"
+#include "ui/SettingsControls.h"
+#include "ui/SettingsPages.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// Login servers of the ICQ service, offered in the editable server list.
+const char* const IcqLoginServers[] = {
+    "login.icq.com",
+    "slogin.icq.com",
+    "ibucp-vip-d.blue.aol.com",
+    "ibucp-vip-m.blue.aol.com",
+    "ibucp2-vip-m.blue.aol.com",
+    "bucp-m08.blue.aol.com",
+    "icq.mirabilis.com",
+    "login.oscar.aol.com",
+    "64.12.161.153",
+};
+
+const char* const BaudRates[] = { "300", "1200", "2400", "4800", "9600", "19200", "38400",
+    "57600", "115200", "230400", "460800" };
+
+QComboBox* NewComboBox(const char* name, bool editable, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(editable);
+    return box;
+}
+
+// Selects the text in the list, or shows it as typed when the list lacks it.
+void ShowText(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else
+        box->setEditText(text);
+}
+
+} // namespace
+
+IcqPage::IcqPage(QWidget* parent)
+    : SettingsPage("IcqPage", QStringLiteral("ICQ settings"), parent)
+{
+    QBoxLayout* account = AddSubPage("AccountSheet", QStringLiteral("Account"));
+    QWidget* sheet = account->parentWidget();
+    QGroupBox* icqAccount = NewGroup("gbIcqAccount", QStringLiteral(" ICQ account "), sheet);
+    edUIN = NewDigitsEdit("edUIN", icqAccount);
+    edICQPassword = NewPasswordEdit("edICQPassword", icqAccount);
+    auto* accountLayout = new QFormLayout(icqAccount);
+    accountLayout->addRow(QStringLiteral("UIN"), edUIN);
+    accountLayout->addRow(QStringLiteral("Password"), edICQPassword);
+    QGroupBox* auth
+        = NewGroup("gbIcqAuth", QStringLiteral(" Authorization settings "), sheet);
+    cbICQAuthServer = NewComboBox("cbICQAuthServer", true, auth);
+    for (const char* server : IcqLoginServers)
+        cbICQAuthServer->addItem(QLatin1String(server));
+    edICQAuthPort = NewDigitsEdit("edICQAuthPort", auth);
+    auto* authLayout = new QFormLayout(auth);
+    authLayout->addRow(QStringLiteral("Server"), cbICQAuthServer);
+    authLayout->addRow(QStringLiteral("Port"), edICQAuthPort);
+    account->addWidget(icqAccount);
+    account->addWidget(auth);
+    account->addStretch();
+
+    QBoxLayout* proxy = AddSubPage("ProxySheet", QStringLiteral("Proxy"));
+    QGroupBox* proxyGroup
+        = NewGroup("gbProxy", QStringLiteral(" Proxy settings "), proxy->parentWidget());
+    cbProxyType = NewComboBox("cbProxyType", false, proxyGroup);
+    cbProxyType->addItems({ QStringLiteral("NONE"), QStringLiteral("HTTP"), QStringLiteral("HTTPS"),
+        QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5") });
+    edProxyServer = NewLineEdit("edProxyServer", proxyGroup);
+    edProxyPort = NewDigitsEdit("edProxyPort", proxyGroup);
+    cbProxyAuth
+        = NewCheckBox("cbProxyAuth", QStringLiteral("Allow proxy authentication"), proxyGroup);
+    edProxyLogin = NewLineEdit("edProxyLogin", proxyGroup);
+    edProxyPassword = NewPasswordEdit("edProxyPassword", proxyGroup);
+    lbProxyLogin = new QLabel(QStringLiteral("Login"), proxyGroup);
+    lbProxyPassword = new QLabel(QStringLiteral("Password"), proxyGroup);
+    auto* proxyLayout = new QFormLayout(proxyGroup);
+    proxyLayout->addRow(QStringLiteral("Type"), cbProxyType);
+    proxyLayout->addRow(QStringLiteral("Server"), edProxyServer);
+    proxyLayout->addRow(QStringLiteral("Port"), edProxyPort);
+    proxyLayout->addRow(cbProxyAuth);
+    proxyLayout->addRow(lbProxyLogin, edProxyLogin);
+    proxyLayout->addRow(lbProxyPassword, edProxyPassword);
+    proxy->addWidget(proxyGroup);
+    proxy->addStretch();
+    connect(cbProxyType, &QComboBox::activated, this, &IcqPage::ProxyTypeChanged);
+    connect(cbProxyAuth, &QCheckBox::toggled, this, &IcqPage::ProxyAuthToggled);
+
+    QBoxLayout* list = AddSubPage("IcqListSheet", QStringLiteral("Sending list"));
+    m_recipients = new RecipientListEditor("Icq", IcqListTexts, 4, list->parentWidget());
+    list->addWidget(m_recipients);
+
+    QBoxLayout* message = AddSubPage("IcqMessageSheet", QStringLiteral("Message"));
+    meICQMessage = new TemplateEdit("meICQMessage", message->parentWidget());
+    meICQMessage->setAccessibleName(QStringLiteral("ICQ message"));
+    message->addWidget(meICQMessage);
+}
+
+void IcqPage::ProxyTypeChanged(int type)
+{
+    if (type == 0)
+        cbProxyAuth->setChecked(false);
+    cbProxyAuth->setEnabled(type != 0);
+}
+
+void IcqPage::ProxyAuthToggled(bool on)
+{
+    for (QWidget* control : { static_cast<QWidget*>(lbProxyLogin),
+             static_cast<QWidget*>(edProxyLogin), static_cast<QWidget*>(lbProxyPassword),
+             static_cast<QWidget*>(edProxyPassword) })
+        control->setEnabled(on);
+    if (!on) {
+        edProxyLogin->clear();
+        edProxyPassword->clear();
+    }
+}
+
+void IcqPage::Load(const SettingsForm& form)
+{
+    const AppSettings& s = form.Values;
+    edUIN->setText(form.UIN);
+    edICQPassword->setText(s.ICQAccountPassword);
+    ShowText(cbICQAuthServer, s.ICQAuthServer);
+    edICQAuthPort->setText(form.ICQAuthPort);
+    cbProxyType->setCurrentIndex(s.Type >= 0 && s.Type < cbProxyType->count() ? s.Type : 0);
+    edProxyServer->setText(s.ICQProxyServer);
+    edProxyPort->setText(form.ICQProxyPort);
+    cbProxyAuth->setEnabled(cbProxyType->currentIndex() != 0);
+    // The login fields are filled after the switch, whose unticking empties them.
+    cbProxyAuth->setChecked(s.ProxyAuth);
+    ProxyAuthToggled(s.ProxyAuth);
+    edProxyLogin->setText(s.Login);
+    edProxyPassword->setText(s.ICQProxyPassword);
+    m_recipients->SetEntries(s.IcqRecipients);
+    meICQMessage->setPlainText(s.ICQMessage);
+}
+
+void IcqPage::Save(SettingsForm& form) const
+{
+    AppSettings& s = form.Values;
+    form.UIN = edUIN->text();
+    s.ICQAccountPassword = edICQPassword->text();
+    s.ICQAuthServer = cbICQAuthServer->currentText();
+    form.ICQAuthPort = edICQAuthPort->text();
+    s.Type = cbProxyType->currentIndex();
+    s.ICQProxyServer = edProxyServer->text();
+    form.ICQProxyPort = edProxyPort->text();
+    s.ProxyAuth = cbProxyAuth->isChecked();
+    s.Login = edProxyLogin->text();
+    s.ICQProxyPassword = edProxyPassword->text();
+    s.IcqRecipients = m_recipients->Entries();
+    s.ICQMessage = meICQMessage->toPlainText();
+}
+
+SmsPage::SmsPage(GsmModem* modem, QWidget* parent)
+    : SettingsPage("SmsPage", QStringLiteral("SMS settings"), parent)
+    , m_modem(modem)
+{
+    QBoxLayout* device = AddSubPage("DeviceSheet", QStringLiteral("Device"));
+    QWidget* sheet = device->parentWidget();
+    cbGsmPort = NewComboBox("cbGsmPort", true, sheet);
+    cbBaudRate = NewComboBox("cbBaudRate", true, sheet);
+    for (const char* rate : BaudRates)
+        cbBaudRate->addItem(QLatin1String(rate));
+    btTestSms = new QPushButton(QStringLiteral("Test message"), sheet);
+    btTestSms->setObjectName(QStringLiteral("btTestSms"));
+    auto* deviceLayout = new QFormLayout;
+    deviceLayout->addRow(QStringLiteral("Device port:"), cbGsmPort);
+    deviceLayout->addRow(QStringLiteral("Baud rate:"), cbBaudRate);
+    device->addLayout(deviceLayout);
+    device->addWidget(btTestSms, 0, Qt::AlignRight);
+    device->addStretch();
+    connect(btTestSms, &QPushButton::clicked, this, &SmsPage::TestSmsClick);
+
+    QBoxLayout* list = AddSubPage("SmsListSheet", QStringLiteral("Sending list"));
+    edNumber = NewDigitsEdit("edNumber", list->parentWidget());
+    auto* numberLayout = new QFormLayout;
+    numberLayout->addRow(QStringLiteral("Send to number:"), edNumber);
+    list->addLayout(numberLayout);
+    list->addWidget(
+        new QLabel(QStringLiteral("Multiple numbers list is under construction"), list->parentWidget()));
+    list->addStretch();
+
+    QBoxLayout* message = AddSubPage("SmsMessageSheet", QStringLiteral("Message"));
+    meSMSTemplate = new TemplateEdit("meSMSTemplate", message->parentWidget());
+    meSMSTemplate->setAccessibleName(QStringLiteral("SMS message"));
+    message->addWidget(meSMSTemplate);
+}
+
+void SmsPage::TestSmsClick()
+{
+    if (m_modem)
+        ShowChannelTestResult(this, m_modem->SendTestSms(edNumber->text()));
+}
+
+void SmsPage::Load(const SettingsForm& form)
+{
+    const AppSettings& s = form.Values;
+    cbGsmPort->clear();
+    cbGsmPort->addItems(SerialDevicePaths());
+    ShowText(cbGsmPort, s.Port);
+    ShowText(cbBaudRate, s.BaudRate);
+    // The test talks to the port as it is open now, so it waits for OK to reopen it.
+    btTestSms->setEnabled(m_modem && m_modem->GsmConnected());
+    edNumber->setText(s.Number);
+    meSMSTemplate->setPlainText(s.SMSTemplate);
+}
+
+void SmsPage::Save(SettingsForm& form) const
+{
+    AppSettings& s = form.Values;
+    s.Port = cbGsmPort->currentText();
+    s.BaudRate = cbBaudRate->currentText();
+    s.Number = edNumber->text();
+    s.SMSTemplate = meSMSTemplate->toPlainText();
+}

@@ -1,0 +1,309 @@
+// The settings dialog's Notifications and E-mail pages.
+#include "notify/MailNotifier.h"
+#include "ui/MessageService.h"
+#include "ui/RecipientListEditor.h"
+#include "ui/SettingsControls.h"
+#include "ui/SettingsPages.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+namespace {
+
+QPushButton* NewBrowseButton(const char* name, const QString& accessibleName, QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+QTimeEdit* NewTimePicker(const char* name, QWidget* parent)
+{
+    auto* picker = new QTimeEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
+}
+
+MessageIcon IconOf(NoticeIcon icon)
+{
+    switch (icon) {
+    case NoticeIcon::Warning:
+        return MessageIcon::Warning;
+    case NoticeIcon::Error:
+        return MessageIcon::Error;
+    case NoticeIcon::Information:
+        break;
+    }
+    return MessageIcon::Information;
+}
+
+} // namespace
+
+void ShowChannelTestResult(QWidget* parent, const ChannelTestResult& result)
+{
+    Messages().ShowMessage(parent, result.Caption, result.Text, IconOf(result.Icon));
+}
+
+NotificationsPage::NotificationsPage(QWidget* parent)
+    : SettingsPage("NotificationsPage", QStringLiteral("Notifications"), parent)
+{
+    QBoxLayout* type = AddSubPage("TypeSheet", QStringLiteral("Type"));
+    QWidget* typeSheet = type->parentWidget();
+    cbBlinking
+        = NewCheckBox("cbBlinking", QStringLiteral("Blink failures and errors"), typeSheet);
+    cbBaloon = NewCheckBox("cbBaloon", QStringLiteral("Show popup notify window"), typeSheet);
+    seNotifyInterval = NewSpinner("seNotifyInterval", 0, 100, typeSheet);
+    seNotifyInterval->setAccessibleName(QStringLiteral("Popup stays seconds"));
+    auto* popupRow = new QHBoxLayout;
+    popupRow->addWidget(cbBaloon);
+    popupRow->addWidget(seNotifyInterval);
+    popupRow->addWidget(new QLabel(QStringLiteral("sec."), typeSheet));
+    popupRow->addStretch();
+
+    cbPlaySound = NewCheckBox("cbPlaySound", QStringLiteral("Play sound"), typeSheet);
+    edSound = NewLineEdit("edSound", typeSheet);
+    edSound->setAccessibleName(QStringLiteral("Sound file"));
+    btSound = NewBrowseButton("btSound", QStringLiteral("Browse sound file"), typeSheet);
+    auto* soundRow = new QHBoxLayout;
+    soundRow->addWidget(edSound);
+    soundRow->addWidget(btSound);
+
+    cbCustom
+        = NewCheckBox("cbCustom", QStringLiteral("Execute custom application"), typeSheet);
+    edCustomApplication = NewLineEdit("edCustomApplication", typeSheet);
+    edCustomApplication->setAccessibleName(QStringLiteral("Custom application"));
+    btCustomApplication = NewBrowseButton(
+        "btCustomApplication", QStringLiteral("Browse custom application"), typeSheet);
+    auto* applicationRow = new QHBoxLayout;
+    applicationRow->addWidget(edCustomApplication);
+    applicationRow->addWidget(btCustomApplication);
+    edCmdParam = NewLineEdit("edCmdParam", typeSheet);
+    auto* paramsRow = new QFormLayout;
+    paramsRow->addRow(QStringLiteral("Command line params"), edCmdParam);
+
+    cbSendEmail
+        = NewCheckBox("cbSendEmail", QStringLiteral("Send e-mail notifications"), typeSheet);
+    cbSendICQ = NewCheckBox("cbSendICQ", QStringLiteral("Send ICQ notifications"), typeSheet);
+    cbSendSMS = NewCheckBox("cbSendSMS", QStringLiteral("Send SMS notifications"), typeSheet);
+
+    type->addWidget(cbBlinking);
+    type->addLayout(popupRow);
+    type->addWidget(cbPlaySound);
+    type->addLayout(soundRow);
+    type->addWidget(cbCustom);
+    type->addLayout(applicationRow);
+    type->addLayout(paramsRow);
+    type->addWidget(cbSendEmail);
+    type->addWidget(cbSendICQ);
+    type->addWidget(cbSendSMS);
+    type->addStretch();
+
+    connect(cbBaloon, &QCheckBox::toggled, seNotifyInterval, &QWidget::setEnabled);
+    connect(cbPlaySound, &QCheckBox::toggled, this, [this](bool on) {
+        edSound->setEnabled(on);
+        btSound->setEnabled(on);
+        if (!on)
+            edSound->clear();
+    });
+    connect(cbCustom, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget* field : { static_cast<QWidget*>(edCustomApplication),
+                 static_cast<QWidget*>(btCustomApplication), static_cast<QWidget*>(edCmdParam) })
+            field->setEnabled(on);
+        if (!on) {
+            edCustomApplication->clear();
+            edCmdParam->clear();
+        }
+    });
+    connect(btSound, &QPushButton::clicked, this, &NotificationsPage::BrowseSound);
+    connect(btCustomApplication, &QPushButton::clicked, this,
+        &NotificationsPage::BrowseApplication);
+
+    QBoxLayout* silent = AddSubPage("SilentSheet", QStringLiteral("Silent Mode"));
+    QWidget* silentSheet = silent->parentWidget();
+    cbSilent = NewCheckBox(
+        "cbSilent", QStringLiteral("Activate (disable any notifications)"), silentSheet);
+    tpSilentAt = NewTimePicker("tpSilentAt", silentSheet);
+    tpSilentTo = NewTimePicker("tpSilentTo", silentSheet);
+    lbSilentAt = new QLabel(QStringLiteral("Start time"), silentSheet);
+    lbSilentTo = new QLabel(QStringLiteral("End time"), silentSheet);
+    lbSilentAt->setBuddy(tpSilentAt);
+    lbSilentTo->setBuddy(tpSilentTo);
+    auto* times = new QFormLayout;
+    times->addRow(lbSilentAt, tpSilentAt);
+    times->addRow(lbSilentTo, tpSilentTo);
+    silent->addWidget(cbSilent);
+    silent->addLayout(times);
+    silent->addStretch();
+    connect(cbSilent, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget* control : { static_cast<QWidget*>(tpSilentAt),
+                 static_cast<QWidget*>(tpSilentTo), static_cast<QWidget*>(lbSilentAt),
+                 static_cast<QWidget*>(lbSilentTo) })
+            control->setEnabled(on);
+    });
+}
+
+void NotificationsPage::BrowseSound()
+{
+    const QString path = Messages().OpenFileName(this, QStringLiteral("Open"),
+        QStringLiteral("Media Files (*.wav *.mp3);;All Files (*)"), QStringLiteral("wav"));
+    if (!path.isEmpty())
+        edSound->setText(path);
+}
+
+void NotificationsPage::BrowseApplication()
+{
+    // Programs have no extension of their own here.
+    const QString path
+        = Messages().OpenFileName(this, QStringLiteral("Open"), QStringLiteral("All Files (*)"), {});
+    if (!path.isEmpty())
+        edCustomApplication->setText(path);
+}
+
+void NotificationsPage::Load(const SettingsForm& form)
+{
+    const AppSettings& s = form.Values;
+    cbBlinking->setChecked(s.Blinking);
+    cbBaloon->setChecked(s.Baloon);
+    seNotifyInterval->setEnabled(s.Baloon);
+    seNotifyInterval->setValue(s.NotifyInterval / 1000);
+    // The texts after the switches: unticking empties them.
+    cbPlaySound->setChecked(s.PlaySound);
+    edSound->setEnabled(s.PlaySound);
+    btSound->setEnabled(s.PlaySound);
+    edSound->setText(s.Sound);
+    cbCustom->setChecked(s.Custom);
+    for (QWidget* field : { static_cast<QWidget*>(edCustomApplication),
+             static_cast<QWidget*>(btCustomApplication), static_cast<QWidget*>(edCmdParam) })
+        field->setEnabled(s.Custom);
+    edCustomApplication->setText(s.CustomApplication);
+    edCmdParam->setText(s.CmdParam);
+    cbSendEmail->setChecked(s.SendEmail);
+    cbSendICQ->setChecked(s.SendICQ);
+    cbSendSMS->setChecked(s.SendSMS);
+    cbSilent->setChecked(s.Silent);
+    for (QWidget* control : { static_cast<QWidget*>(tpSilentAt), static_cast<QWidget*>(tpSilentTo),
+             static_cast<QWidget*>(lbSilentAt), static_cast<QWidget*>(lbSilentTo) })
+        control->setEnabled(s.Silent);
+    // With silent mode off the pickers keep what they showed before.
+    if (s.Silent) {
+        tpSilentAt->setTime(s.SilentAt);
+        tpSilentTo->setTime(s.SilentTo);
+    }
+}
+
+void NotificationsPage::Save(SettingsForm& form) const
+{
+    AppSettings& s = form.Values;
+    s.Blinking = cbBlinking->isChecked();
+    s.Baloon = cbBaloon->isChecked();
+    s.NotifyInterval = seNotifyInterval->value() * 1000;
+    s.PlaySound = cbPlaySound->isChecked();
+    s.Sound = edSound->text();
+    s.Custom = cbCustom->isChecked();
+    s.CustomApplication = edCustomApplication->text();
+    s.CmdParam = edCmdParam->text();
+    s.SendEmail = cbSendEmail->isChecked();
+    s.SendICQ = cbSendICQ->isChecked();
+    s.SendSMS = cbSendSMS->isChecked();
+    s.Silent = cbSilent->isChecked();
+    s.SilentAt = tpSilentAt->time();
+    s.SilentTo = tpSilentTo->time();
+}
+
+EmailPage::EmailPage(QWidget* parent)
+    : SettingsPage("EmailPage", QStringLiteral("E-mail settings"), parent)
+{
+    QBoxLayout* authentication = AddSubPage("AuthenticationSheet", QStringLiteral("Authentication"));
+    QWidget* sheet = authentication->parentWidget();
+    QGroupBox* login = NewGroup("gbLogin", QStringLiteral(" Login settings "), sheet);
+    edSender = NewLineEdit("edSender", login);
+    edSender->setToolTip(QStringLiteral(
+        "The address the messages come from, e.g. monitor@gmail.com for a Gmail account; "
+        "other providers: the address of your mailbox there."));
+    edUsername = NewLineEdit("edUsername", login);
+    edUsername->setToolTip(QStringLiteral(
+        "The SMTP login: for Gmail the whole address (monitor@gmail.com); most other "
+        "providers take the mailbox address or the name before the @. Leave empty when "
+        "the server takes mail without a login."));
+    edNotifyPassword = NewPasswordEdit("edNotifyPassword", login);
+    edNotifyPassword->setToolTip(QStringLiteral("Storing the password is insecure"));
+    auto* loginLayout = new QFormLayout(login);
+    loginLayout->addRow(QStringLiteral("Sender"), edSender);
+    loginLayout->addRow(QStringLiteral("Login"), edUsername);
+    loginLayout->addRow(QStringLiteral("Password"), edNotifyPassword);
+
+    QGroupBox* smtp = NewGroup("gbSmtp", QStringLiteral(" SMTP settings "), sheet);
+    edNotifyServer = NewLineEdit("edNotifyServer", smtp);
+    edNotifyServer->setToolTip(QStringLiteral(
+        "The SMTP server, with its port after a colon when it is not 25: smtp.gmail.com:587 "
+        "for Gmail; other providers name theirs in their mail settings (smtp.example.com)."));
+    auto* smtpLayout = new QFormLayout(smtp);
+    smtpLayout->addRow(QStringLiteral("Server"), edNotifyServer);
+
+    auto* test = new QPushButton(QStringLiteral("Test message"), sheet);
+    test->setObjectName(QStringLiteral("btTestMail"));
+    connect(test, &QPushButton::clicked, this, &EmailPage::TestMailClick);
+    authentication->addWidget(login);
+    authentication->addWidget(smtp);
+    authentication->addWidget(test, 0, Qt::AlignRight);
+    authentication->addStretch();
+
+    QBoxLayout* list = AddSubPage("MailListSheet", QStringLiteral("Sending list"));
+    m_recipients = new RecipientListEditor("Mail", MailListTexts, 1, list->parentWidget());
+    list->addWidget(m_recipients);
+
+    QBoxLayout* message = AddSubPage("MailMessageSheet", QStringLiteral("Message"));
+    edSubject = NewLineEdit("edSubject", message->parentWidget());
+    edSubject->setToolTip(QStringLiteral(
+        "Use keywords: %description%, %hostname%, %method%, %result%, %time%, %reason%"));
+    meMessage = new TemplateEdit("meMessage", message->parentWidget());
+    meMessage->setAccessibleName(QStringLiteral("Message"));
+    auto* subjectRow = new QFormLayout;
+    subjectRow->addRow(QStringLiteral("Subject"), edSubject);
+    message->addLayout(subjectRow);
+    message->addWidget(new QLabel(QStringLiteral("Message"), message->parentWidget()));
+    message->addWidget(meMessage);
+}
+
+void EmailPage::TestMailClick()
+{
+    // A cancelled box asks with no address, which the test answers itself.
+    const QString destination
+        = Messages().InputText(this, TestMailCaption, TestMailPrompt, {}).value_or(QString());
+    const SmtpAccount account { edNotifyServer->text(), edUsername->text(),
+        edNotifyPassword->text(), {} };
+    ShowChannelTestResult(this, SendTestMail(account, edSender->text(), destination));
+}
+
+void EmailPage::Load(const SettingsForm& form)
+{
+    const AppSettings& s = form.Values;
+    edSender->setText(s.Sender);
+    edUsername->setText(s.Username);
+    edNotifyPassword->setText(s.NotifyPassword);
+    edNotifyServer->setText(s.NotifyServer);
+    m_recipients->SetEntries(s.MailRecipients);
+    edSubject->setText(s.Subject);
+    meMessage->setPlainText(s.Message);
+}
+
+void EmailPage::Save(SettingsForm& form) const
+{
+    AppSettings& s = form.Values;
+    s.Sender = edSender->text();
+    s.Username = edUsername->text();
+    s.NotifyPassword = edNotifyPassword->text();
+    s.NotifyServer = edNotifyServer->text();
+    s.MailRecipients = m_recipients->Entries();
+    s.Subject = edSubject->text();
+    s.Message = meMessage->toPlainText();
+}
