@@ -196,7 +196,8 @@ void TestMailNotifier::messageTexts()
     QCOMPARE(message.value(QStringLiteral("from")).toString(), QStringLiteral("monitor@test"));
     const QJsonValue body = message.value(QStringLiteral("parts")).toArray().last();
     QCOMPARE(body[QStringLiteral("type")].toString(), type);
-    QCOMPARE(body[QStringLiteral("text")].toString(), text);
+    // The body's last line ends like every other.
+    QCOMPARE(body[QStringLiteral("text")].toString(), text + QStringLiteral("\r\n"));
 }
 
 void TestMailNotifier::testMail_data()
@@ -237,7 +238,7 @@ void TestMailNotifier::testMail()
                      .last()[QStringLiteral("text")]
                      .toString(),
             QStringLiteral("Congratulations. All the settings are correct. Sending e-mail is "
-                           "working OK!"));
+                           "working OK!\r\n"));
     }
     QCOMPARE(ReadJournalTexts(MailerJournal), QStringList {});
 }
