@@ -1,6 +1,7 @@
 #include "common/InstallLocation.h"
 #include "common/ProductInfo.h"
 #include "common/ProgramFolder.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
 #include "ui/OrvApplication.h"
 #include "ui/fmMain.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Report clients, checks and journals share the descriptors; take all the system allows.
+    RaiseOpenFileLimit();
     OrvApplication app(argc, argv);
     // An installed program's first start makes its folder in the user's data folder.
     PrepareProgramFolder(ProgramFolder(),

@@ -2,6 +2,12 @@
 
 #include <utility>
 
+SystemReportProbes::SystemReportProbes()
+    : m_sampler(std::make_unique<CpuSpeedSampler>())
+    , m_cpuSpeed([sampler = m_sampler.get()] { return sampler->Megahertz(); })
+{
+}
+
 SystemReportProbes::SystemReportProbes(std::function<double()> cpuSpeed)
     : m_cpuSpeed(std::move(cpuSpeed))
 {
