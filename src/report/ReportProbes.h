@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The figures of the page's "Server Hardware" table, in its order.
 struct HardwareFigures {
@@ -50,4 +51,7 @@ public:
 private:
     const std::unique_ptr<CpuSpeedSampler> m_sampler;
     const std::function<double()> m_cpuSpeed;
+    std::once_flag m_fixedRead;
+    HardwareFigures m_fixed; // the names, read once
+
 };

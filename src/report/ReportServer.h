@@ -103,7 +103,7 @@ private:
     std::mutex m_buildTurn;
     std::atomic<bool> m_stopping { false };
     Options m_next;
-    Options m_running; // written only while no connection thread runs
+    Options m_running; // written only while no pool thread runs
     MHD_Daemon* m_daemon = nullptr;
     int m_listeningPort = 0;
     std::atomic<int> m_connectionLimit { 0 };
