@@ -129,7 +129,8 @@ QByteArray ComposeMessage(const MailMessage& message)
         "To: " + EncodeAddressList(message.To),
         "Subject: " + EncodeHeaderText(message.Subject),
         "MIME-Version: 1.0",
-        plain ? "Content-Type: text/plain; charset=UTF-8" : "Content-Type: text/html; charset=UTF-8",
+        plain ? "Content-Type: text/plain; charset=UTF-8"
+              : "Content-Type: text/html; charset=UTF-8",
         "Content-Transfer-Encoding: quoted-printable",
         "Content-Disposition: inline",
         plain ? "Content-Description: Message text" : "Content-Description: HTML text",
@@ -146,8 +147,7 @@ struct Upload {
 size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
 {
     auto* upload = static_cast<Upload*>(user);
-    const size_t piece
-        = std::min(size * count, size_t(upload->Data.size() - upload->Sent));
+    const size_t piece = std::min(size * count, size_t(upload->Data.size() - upload->Sent));
     std::memcpy(buffer, upload->Data.constData() + upload->Sent, piece);
     upload->Sent += qsizetype(piece);
     return piece;

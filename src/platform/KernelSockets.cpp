@@ -42,8 +42,7 @@ bool ReadEndpoints(const QByteArray& local, const QByteArray& remote, KernelSock
         return ReadEndpoint(local, socket.LocalAddress6.data(), 4, socket.LocalPort)
             && ReadEndpoint(remote, socket.RemoteAddress6.data(), 4, socket.RemotePort);
     }
-    return ReadEndpoint(
-               local, reinterpret_cast<quint8*>(&socket.LocalAddress), 1, socket.LocalPort)
+    return ReadEndpoint(local, reinterpret_cast<quint8*>(&socket.LocalAddress), 1, socket.LocalPort)
         && ReadEndpoint(
             remote, reinterpret_cast<quint8*>(&socket.RemoteAddress), 1, socket.RemotePort);
 }

@@ -49,8 +49,7 @@ void CpuSpeedSampler::Sample()
     while (!m_wake.wait_for(lock, wait, [this] { return m_stop; })) {
         const Clock::time_point now = Clock::now();
         const quint64 count = ReadCycleCounter().value_or(0);
-        const double microseconds
-            = std::chrono::duration<double, std::micro>(now - before).count();
+        const double microseconds = std::chrono::duration<double, std::micro>(now - before).count();
         if (microseconds > 0)
             m_figure = double(count - counted) / microseconds;
         before = now;

@@ -53,5 +53,4 @@ private:
     const std::function<double()> m_cpuSpeed;
     std::once_flag m_fixedRead;
     HardwareFigures m_fixed; // the names, read once
-
 };

@@ -85,8 +85,8 @@ MHD_Result AdmitOrRefuse(void* server, const sockaddr* /*address*/, socklen_t /*
     return static_cast<ReportServer*>(server)->AdmitConnection() ? MHD_YES : MHD_NO;
 }
 
-void ConnectionEvent(void* server, MHD_Connection* connection, void** context,
-    MHD_ConnectionNotificationCode event)
+void ConnectionEvent(
+    void* server, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode event)
 {
     auto* self = static_cast<ReportServer*>(server);
     if (event == MHD_CONNECTION_NOTIFY_STARTED)
@@ -160,8 +160,8 @@ void ReportServer::Start()
     getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
 
     const int ceiling = ReportConnectionCeiling();
-    const int limit = m_running.MaxConnections > 0 ? std::min(m_running.MaxConnections, ceiling)
-                                                   : ceiling;
+    const int limit
+        = m_running.MaxConnections > 0 ? std::min(m_running.MaxConnections, ceiling) : ceiling;
     m_connectionLimit = limit;
     m_admitted = 0;
     m_watchStop = false;
@@ -169,14 +169,13 @@ void ReportServer::Start()
     // The library shares its own limit out among the pool threads, however unevenly the
     // connections fall on them; the limit is counted here over all of them, and the
     // library's share per thread is left room enough never to refuse first.
-    m_daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC,
-        0, &AdmitOrRefuse, this, &Answer, this, MHD_OPTION_LISTEN_SOCKET, fd,
+    m_daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC, 0,
+        &AdmitOrRefuse, this, &Answer, this, MHD_OPTION_LISTEN_SOCKET, fd,
         MHD_OPTION_THREAD_POOL_SIZE, PoolThreads, MHD_OPTION_CONNECTION_LIMIT,
-        (unsigned(limit) + 1) * PoolThreads,
-        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_running.IdleTimeout.count()),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(RequestMemoryLimit),
-        MHD_OPTION_NOTIFY_CONNECTION, &ConnectionEvent, this, MHD_OPTION_NOTIFY_COMPLETED,
-        &RequestCompleted, this, MHD_OPTION_END);
+        (unsigned(limit) + 1) * PoolThreads, MHD_OPTION_CONNECTION_TIMEOUT,
+        unsigned(m_running.IdleTimeout.count()), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        size_t(RequestMemoryLimit), MHD_OPTION_NOTIFY_CONNECTION, &ConnectionEvent, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &RequestCompleted, this, MHD_OPTION_END);
     if (m_daemon == nullptr) {
         close(fd);
         StopWatching();

@@ -118,7 +118,8 @@ QString BracketedAddress(const std::array<quint8, 16>& address)
 
 QString LocalAddressText(const KernelSocket& socket)
 {
-    return socket.Ipv6 ? BracketedAddress(socket.LocalAddress6) : DottedAddress(socket.LocalAddress);
+    return socket.Ipv6 ? BracketedAddress(socket.LocalAddress6)
+                       : DottedAddress(socket.LocalAddress);
 }
 
 QString RemoteAddressText(const KernelSocket& socket)
@@ -205,8 +206,8 @@ KernelSocketTable SortedTable(const QString& procRoot, const QString& protocol)
                     HostOrder(b.RemoteAddress), b.RemotePort);
         });
     KernelSocketTable ipv6 = ReadKernelSockets(procRoot, protocol + u'6');
-    std::stable_sort(ipv6.Sockets.begin(), ipv6.Sockets.end(),
-        [](const KernelSocket& a, const KernelSocket& b) {
+    std::stable_sort(
+        ipv6.Sockets.begin(), ipv6.Sockets.end(), [](const KernelSocket& a, const KernelSocket& b) {
             return std::tie(a.LocalAddress6, a.LocalPort, a.RemoteAddress6, a.RemotePort)
                 < std::tie(b.LocalAddress6, b.LocalPort, b.RemoteAddress6, b.RemotePort);
         });

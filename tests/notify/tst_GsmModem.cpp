@@ -286,15 +286,15 @@ void TestGsmModem::finalVerdict_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("verdict");
-    QTest::newRow("report and OK") << QByteArray("\r\n+CMGS: 7\r\n\r\nOK\r\n")
-                                   << int(ModemVerdict::Accepted);
+    QTest::newRow("report and OK")
+        << QByteArray("\r\n+CMGS: 7\r\n\r\nOK\r\n") << int(ModemVerdict::Accepted);
     QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n") << int(ModemVerdict::Refused);
     QTest::newRow("CMS error") << QByteArray("\r\n+CMS ERROR: 304\r\n")
                                << int(ModemVerdict::Refused);
     QTest::newRow("CME error") << QByteArray("+CME ERROR: 10\r\n") << int(ModemVerdict::Refused);
     QTest::newRow("report only") << QByteArray("\r\n+CMGS: 7\r\n") << int(ModemVerdict::Pending);
-    QTest::newRow("OK not ended yet") << QByteArray("\r\n+CMGS: 7\r\n\r\nOK")
-                                      << int(ModemVerdict::Pending);
+    QTest::newRow("OK not ended yet")
+        << QByteArray("\r\n+CMGS: 7\r\n\r\nOK") << int(ModemVerdict::Pending);
     QTest::newRow("OK inside a line") << QByteArray("\r\nNOT OK\r\n") << int(ModemVerdict::Pending);
     QTest::newRow("prompt") << QByteArray("\r\n> ") << int(ModemVerdict::Pending);
     QTest::newRow("empty") << QByteArray() << int(ModemVerdict::Pending);

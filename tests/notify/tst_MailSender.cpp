@@ -360,7 +360,8 @@ void TestMailSender::passwordOnlyOverTlsElsewhere()
     QVERIFY2(!peer.Server().isEmpty(), qPrintable(peer.ErrorText()));
 
     QString refusal;
-    const SmtpAccount account { peer.Server(), password.isEmpty() ? QString() : Login, password, {} };
+    const SmtpAccount account { peer.Server(), password.isEmpty() ? QString() : Login, password,
+        {} };
     QCOMPARE(SendMailMessage(account,
                  { QStringLiteral("Subject"), QStringLiteral("ops@test"),
                      QStringLiteral("mon@test"), QStringLiteral("Body"), {} },

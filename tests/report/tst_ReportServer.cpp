@@ -82,8 +82,9 @@ bool ClosedWithoutReply(QTcpSocket& socket)
 
 int ThreadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-            .size());
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 // Clients that have sent the start of a request and then say nothing more.
@@ -308,7 +309,8 @@ private Q_SLOTS:
         const int threadsBefore = ThreadCount();
         const auto slow = OpenSlowClients(port, slowCount);
         QTRY_VERIFY(m_server->OpenConnections() == slowCount);
-        QVERIFY2(ThreadCount() - threadsBefore < 4, QByteArray::number(ThreadCount() - threadsBefore));
+        QVERIFY2(
+            ThreadCount() - threadsBefore < 4, QByteArray::number(ThreadCount() - threadsBefore));
         // A client that asks properly is answered while all of them hang on.
         QCOMPARE(Exchange(port, Get("/")).Status, 200);
         for (const auto& client : slow)

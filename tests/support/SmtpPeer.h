@@ -22,9 +22,9 @@ struct SmtpPeerOptions {
     QString Address = QStringLiteral("127.0.0.1");
 };
 
-// An SMTP server on 127.0.0.1 or another local address (tests/data/smtp_peer.py, on Debian's python3-aiosmtpd),
-// started for one test and stopped with it. It records every login attempt and every
-// message it accepts, parsed by Python's own e-mail package.
+// An SMTP server on 127.0.0.1 or another local address (tests/data/smtp_peer.py, on Debian's
+// python3-aiosmtpd), started for one test and stopped with it. It records every login attempt and
+// every message it accepts, parsed by Python's own e-mail package.
 class SmtpPeer {
 public:
     explicit SmtpPeer(const SmtpPeerOptions& options = {});
