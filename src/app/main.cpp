@@ -2,6 +2,7 @@
 #include "common/ProductInfo.h"
 #include "common/ProgramFolder.h"
 #include "platform/InstanceLock.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
 #include "ui/MessageService.h"
 #include "ui/OrvApplication.h"
@@ -30,6 +31,8 @@ int TellAlreadyRunning()
 
 int main(int argc, char* argv[])
 {
+    // Report clients, checks and journals share the descriptors; take all the system allows.
+    RaiseOpenFileLimit();
     OrvApplication app(argc, argv);
     // An installed program's first start makes its folder in the user's data folder.
     PrepareProgramFolder(ProgramFolder(),
