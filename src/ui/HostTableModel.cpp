@@ -111,10 +111,16 @@ ItemId HostTableModel::IdAt(int row) const
 void HostTableModel::OnItemsInserted(int first, int last)
 {
     const QList<ItemId> ids = m_list.Ids();
+    const bool appended = first == m_ids.size();
     beginInsertRows({}, first, last);
-    for (int row = first; row <= last && row < ids.size(); ++row)
+    for (int row = first; row <= last && row < ids.size(); ++row) {
         m_ids.insert(row, ids[row]);
-    RebuildRowIndex();
+        // Rows appended at the end move no other row.
+        if (appended)
+            m_rowById.insert(ids[row], row);
+    }
+    if (!appended)
+        RebuildRowIndex();
     endInsertRows();
 }
 
@@ -123,6 +129,8 @@ void HostTableModel::OnItemsRemoved(int first, int last)
     beginRemoveRows({}, first, last);
     m_ids.remove(first, last - first + 1);
     RebuildRowIndex();
+    // What the rows that left showed goes with them.
+    m_shown.removeIf([this](const auto& entry) { return !m_rowById.contains(entry.key()); });
     endRemoveRows();
 }
 
@@ -155,6 +163,7 @@ void HostTableModel::OnListReset()
     beginResetModel();
     m_ids = m_list.Ids();
     RebuildRowIndex();
+    m_shown.clear();
     endResetModel();
 }
 
@@ -164,8 +173,6 @@ void HostTableModel::RebuildRowIndex()
     m_rowById.reserve(m_ids.size());
     for (int row = 0; row < m_ids.size(); ++row)
         m_rowById.insert(m_ids[row], row);
-    // Digests of items that left the list go with them.
-    m_shown.removeIf([this](const auto& entry) { return !m_rowById.contains(entry.key()); });
 }
 
 void HostTableModel::OnItemChanged(ItemId id)

@@ -1,4 +1,5 @@
 #include "config/SettingsStore.h"
+#include "monitor/MainThread.h"
 #include "support/TestMonitor.h"
 #include "support/TestNetwork.h"
 #include "support/ThreadCount.h"

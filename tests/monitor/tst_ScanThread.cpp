@@ -1,3 +1,4 @@
+#include "monitor/MainThread.h"
 #include "support/LoopbackPort.h"
 #include "support/TestHttpServer.h"
 #include "support/TestMonitor.h"
