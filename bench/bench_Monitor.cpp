@@ -1,47 +1,68 @@
-// Runs the monitor headless over N Ping items on distinct loopback addresses for a few
-// passes and prints, per N: items checked per pass, how long after the tick the last
-// check of the pass was applied and the CPU time spent meanwhile, peak thread count,
-// peak RSS, the longest single piece of work on the main thread, and the longest time the
-// main thread was kept from its event loop (that work, or waiting for a processor).
+// Runs the monitor over N Ping items on distinct loopback addresses for a few passes, with
+// the main window's host table and events list (models and views, offscreen) attached,
+// and prints, per N: items checked per pass, how long after the tick the last check of
+// the pass was applied, the whole process's CPU time (user + system) per pass, peak
+// thread count, peak RSS, the longest single piece of work on the main thread, and the
+// longest time the main thread was kept from its event loop (that work, or waiting for a
+// processor).
 //
-//   bench_Monitor [N ...] [--passes P] [--tick MS]
-// Without N it runs 100, 1000 and 5000, each in a fresh process. Needs ICMP sockets (root,
-// or a ping_group_range that covers the user's group).
+//   bench_Monitor [N ...] [--passes P] [--tick MS] [--silent S] [--success-log]
+//   bench_Monitor --scale
+// Without N it runs 100, 1000 and 5000, each in a fresh process. With --silent, S of the
+// N items are addresses that a router drops, in network namespaces the benchmark makes
+// and removes (root only), and when fping is installed it runs on the same targets, as
+// many times as there are passes, with the tries and time-out of a Ping check and no
+// back-off (fping -B 1 -i 1 -r 3 -t 1000): the medians and their ratio end the output.
+// --scale is the large case: 10,000 items, 2,000 of them silent, at the regular tick.
+// --success-log writes every outcome to its host's text journal, through the journal
+// writer, as the program does.
+// Needs ICMP sockets (root, or a ping_group_range that covers the user's group).
 
+#include "config/SettingsFile.h"
 #include "config/SettingsStore.h"
+#include "journal/JournalWriter.h"
 #include "monitor/EventsList.h"
 #include "monitor/HostList.h"
 #include "monitor/MainThread.h"
 #include "monitor/MonitorController.h"
 #include "notify/ChannelFlags.h"
+#include "support/TestNetwork.h"
+#include "support/ThreadCount.h"
+#include "ui/EventsTableModel.h"
+#include "ui/HostTableModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 // Times every event the main thread handles.
-class TimingApplication final : public QCoreApplication {
+class TimingApplication final : public QApplication {
 public:
-    using QCoreApplication::QCoreApplication;
+    using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (QThread::currentThread() != thread())
-            return QCoreApplication::notify(receiver, event);
+            return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
-        const bool handled = QCoreApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
         LongestEventNs = std::max(LongestEventNs, timer.nsecsElapsed());
         return handled;
     }
@@ -53,6 +74,8 @@ struct Options {
     QList<int> Counts;
     int Passes = 3;
     int TickIntervalMs = TickMs;
+    int Silent = 0;
+    bool SuccessLog = false;
 };
 
 Options ReadOptions(const QStringList& arguments)
@@ -63,7 +86,14 @@ Options ReadOptions(const QStringList& arguments)
             options.Passes = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--tick") && i + 1 < arguments.size())
             options.TickIntervalMs = arguments[++i].toInt();
-        else
+        else if (arguments[i] == QLatin1String("--silent") && i + 1 < arguments.size())
+            options.Silent = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--success-log"))
+            options.SuccessLog = true;
+        else if (arguments[i] == QLatin1String("--scale")) {
+            options.Counts = { 10000 };
+            options.Silent = 2000;
+        } else
             options.Counts.append(arguments[i].toInt());
     }
     return options;
@@ -78,51 +108,125 @@ QString LoopbackAddress(int index)
         .arg(index % 254 + 1);
 }
 
-int ProcessThreads()
+QString SilentAddress(int index)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    }
-    return 0;
+    in_addr address { htonl(TestNetwork::SilentRangeStart + 1 + quint32(index)) };
+    return QString::fromLatin1(inet_ntoa(address));
 }
 
-double CpuSeconds()
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long PeakRssKiB()
+long PeakRssKiB(int who = RUSAGE_SELF)
 {
     rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_maxrss;
+}
+
+double Median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::ranges::sort(values);
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs fping over the targets once per pass; the CPU time of each run, or nothing when
+// fping is not installed.
+QList<double> RunFping(const QStringList& targets, int runs, const QString& folder)
+{
+    const QString fping = QStandardPaths::findExecutable(QStringLiteral("fping"),
+        { QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"), QStringLiteral("/bin") });
+    if (fping.isEmpty())
+        return {};
+    const QString list = folder + QStringLiteral("/targets.txt");
+    QFile file(list);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(targets.join(u'\n').toLatin1() + '\n');
+    file.close();
+    QList<double> cpu;
+    for (int run = 0; run < runs; ++run) {
+        const double before = CpuSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer wall;
+        wall.start();
+        QProcess process;
+        process.start(fping,
+            { QStringLiteral("-q"), QStringLiteral("-B"), QStringLiteral("1"), QStringLiteral("-i"),
+                QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("3"), QStringLiteral("-t"),
+                QStringLiteral("1000"), QStringLiteral("-f"), list });
+        process.waitForFinished(-1);
+        cpu.append(CpuSeconds(RUSAGE_CHILDREN) - before);
+        std::printf("fping run %d: CPU %.2f s, wall %.1f s, exit %d\n", run + 1, cpu.last(),
+            double(wall.elapsed()) / 1000, process.exitCode());
+        std::fflush(stdout);
+    }
+    return cpu;
 }
 
 int RunOne(TimingApplication& app, int count, const Options& options)
 {
     QTemporaryDir home;
     qputenv("ORVANE_HOME", home.path().toUtf8());
+    if (options.SuccessLog) {
+        QDir().mkpath(DefaultLogPath());
+        AppSettingsStore().Update([](AppSettings& settings) {
+            settings.SuccessLog = settings.ErrorLog = settings.FailureLog = true;
+            settings.TXTLog = true;
+            settings.CSVLog = false;
+        });
+        StartJournalWriter();
+    }
 
+    // The silent share needs a router that drops it; everything of the run, fping too,
+    // then lives in the client namespace, where loopback answers as well.
+    std::unique_ptr<TestNetwork> network;
+    std::unique_ptr<ClientScope> inside;
+    if (options.Silent > 0) {
+        network = std::make_unique<TestNetwork>();
+        if (!network->SkipReason().isEmpty()) {
+            std::printf("no network namespaces: %s\n", qPrintable(network->SkipReason()));
+            return 1;
+        }
+        inside = std::make_unique<ClientScope>(*network);
+    }
+
+    const int answering = count - options.Silent;
+    QStringList targets;
     HostList hosts;
     for (int i = 0; i < count; ++i) {
         MonitoredItem item;
-        item.Host = item.Description = LoopbackAddress(i);
+        item.Host = item.Description
+            = i < answering ? LoopbackAddress(i) : SilentAddress(i - answering);
         item.MethodText = QStringLiteral("Ping");
         item.Active = 1;
         item.IntervalMs = item.CountdownMs = TickMs;
         hosts.Append(item);
+        targets.append(item.Host);
     }
     EventsList events;
     ChannelFlags flags;
     MonitorController controller(hosts, events, flags);
     controller.SetTickIntervalForTest(options.TickIntervalMs);
+
+    // The main window's two tables, shown (offscreen), as the monitor feeds them.
+    HostTableModel hostModel(hosts);
+    EventsTableModel eventsModel(events);
+    QTableView hostView;
+    QTableView eventsView;
+    hostView.setModel(&hostModel);
+    eventsView.setModel(&eventsModel);
+    hostView.resize(900, 500);
+    eventsView.resize(900, 200);
+    hostView.show();
+    eventsView.show();
 
     // The event loop's heartbeat: the longest gap between beats, less the beat itself, is
     // the longest time the main thread was kept from its loop.
@@ -138,42 +242,39 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     QTimer threadCount;
     threadCount.setInterval(20);
     QObject::connect(&threadCount, &QTimer::timeout,
-        [&] { peakProcessThreads = std::max(peakProcessThreads, ProcessThreads()); });
+        [&] { peakProcessThreads = std::max(peakProcessThreads, ProcessThreadCount()); });
 
     int pass = 0;
     int applied = 0;
     qint64 lastAppliedMs = 0;
     double cpuAtTick = 0;
-    double cpuAtLastApplied = 0;
-    double busyCpu = 0;
+    QList<double> passCpu;
     QElapsedTimer sinceTick;
+    // A pass runs from its tick to the next one: the CPU of everything the process did
+    // meanwhile counts, the pass's checks, their outcomes and the windows' models.
     const auto endPass = [&] {
-        busyCpu += cpuAtLastApplied - cpuAtTick;
+        passCpu.append(CpuSeconds() - cpuAtTick);
         std::printf("N=%d pass %d: %d items checked, last applied %lld ms after the tick, "
                     "CPU %.2f s\n",
-            count, pass, applied, static_cast<long long>(lastAppliedMs),
-            cpuAtLastApplied - cpuAtTick);
+            count, pass, applied, static_cast<long long>(lastAppliedMs), passCpu.last());
         std::fflush(stdout);
     };
     QObject::connect(&controller, &MonitorController::OutcomeApplied, [&] {
         ++applied;
         lastAppliedMs = sinceTick.elapsed();
-        cpuAtLastApplied = CpuSeconds();
-        if (applied == count && pass == options.Passes)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
     // Every tick starts the next pass; the pass before it is complete by then or never.
     QObject::connect(&controller, &MonitorController::ConnectionsRefreshRequested, [&] {
+        if (pass > 0)
+            endPass();
         if (pass == options.Passes) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
         }
-        if (pass > 0)
-            endPass();
         ++pass;
         applied = 0;
         lastAppliedMs = 0;
-        cpuAtTick = cpuAtLastApplied = CpuSeconds();
+        cpuAtTick = CpuSeconds();
         sinceTick.restart();
     });
 
@@ -183,16 +284,34 @@ int RunOne(TimingApplication& app, int count, const Options& options)
         threadCount.start();
         controller.Run();
     });
-    QCoreApplication::exec();
-    endPass();
+    QApplication::exec();
     heartbeat.stop();
+    threadCount.stop();
     controller.StopMonitor(StopCause::Self);
     controller.Shutdown();
-    std::printf("N=%d: CPU %.2f s over %d passes, peak monitor threads %d, peak process threads "
-                "%d, peak RSS %ld MiB, longest main-thread step %.1f ms, event loop kept waiting "
-                "at most %lld ms\n",
-        count, busyCpu, pass, controller.PeakThreads(), peakProcessThreads, PeakRssKiB() / 1024,
-        double(app.LongestEventNs) / 1e6, static_cast<long long>(longestBlockMs));
+    StopJournalWriter();
+    const double ours = Median(passCpu);
+    const long oursRssKiB = PeakRssKiB();
+    std::printf("N=%d (%d silent): CPU per pass median %.2f s over %d passes, peak monitor "
+                "threads %d, peak process threads %d, peak RSS %ld MiB, longest main-thread "
+                "step %.1f ms, event loop kept waiting at most %lld ms\n",
+        count, options.Silent, ours, pass, controller.PeakThreads(), peakProcessThreads,
+        oursRssKiB / 1024, double(app.LongestEventNs) / 1e6,
+        static_cast<long long>(longestBlockMs));
+    std::fflush(stdout);
+
+    if (options.Silent > 0) {
+        const QList<double> fping = RunFping(targets, options.Passes, home.path());
+        if (fping.isEmpty()) {
+            std::printf("fping not installed: no comparison\n");
+        } else {
+            const double theirs = Median(fping);
+            std::printf("fping on the same %d targets: CPU median %.2f s, peak RSS %ld MiB; "
+                        "CPU ratio (ours / fping) %.2f\n",
+                count, theirs, PeakRssKiB(RUSAGE_CHILDREN) / 1024,
+                theirs > 0 ? ours / theirs : 0.0);
+        }
+    }
     return 0;
 }
 
@@ -200,6 +319,8 @@ int RunOne(TimingApplication& app, int count, const Options& options)
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
     const Options options = ReadOptions(app.arguments());
     if (options.Counts.size() == 1)
@@ -210,7 +331,10 @@ int main(int argc, char* argv[])
     for (const int count : counts) {
         QStringList arguments { QString::number(count), QStringLiteral("--passes"),
             QString::number(options.Passes), QStringLiteral("--tick"),
-            QString::number(options.TickIntervalMs) };
+            QString::number(options.TickIntervalMs), QStringLiteral("--silent"),
+            QString::number(options.Silent) };
+        if (options.SuccessLog)
+            arguments.append(QStringLiteral("--success-log"));
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QCoreApplication::applicationFilePath(), arguments);

@@ -1,6 +1,7 @@
 #include "common/InstallLocation.h"
 #include "common/ProductInfo.h"
 #include "common/ProgramFolder.h"
+#include "journal/JournalWriter.h"
 #include "platform/InstanceLock.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
@@ -43,6 +44,8 @@ int main(int argc, char* argv[])
     InstanceLock instance(ProgramFolder());
     if (instance.Acquire() == InstanceLock::Outcome::HeldElsewhere)
         return TellAlreadyRunning();
+    // Journal lines are written off the window's thread from here to the end of the run.
+    StartJournalWriter();
     HostList hosts;
     int exitCode = 0;
     bool workersEnded = true;
@@ -69,6 +72,7 @@ int main(int argc, char* argv[])
         exitCode = OrvApplication::exec();
         workersEnded = window.Controller().Shutdown();
     }
+    StopJournalWriter();
     // A check blocked in the system's name resolver, which cannot be interrupted, may outlive
     // the wait at shutdown. Everything is saved and closed by now; ending without destroying
     // the program's static objects keeps that check from touching them as they go.

@@ -45,6 +45,22 @@ bool HandOverGate::Run(std::function<void()> step)
     return pending->state == Pending::State::Done;
 }
 
+bool HandOverGate::Post(std::function<void()> step, std::function<void()> dropped)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->step = std::move(step);
+    pending->dropped = std::move(dropped);
+    std::lock_guard lock(m_mutex);
+    if (m_closed || !m_context)
+        return false;
+    m_waiting.push_back(std::move(pending));
+    if (!m_slicePosted && !PostSliceLocked()) {
+        m_waiting.pop_back();
+        return false;
+    }
+    return true;
+}
+
 bool HandOverGate::PostSliceLocked()
 {
     // Posting under the lock keeps it apart from Close, which runs as the context starts
@@ -107,13 +123,21 @@ void HandOverGate::Finish(const std::shared_ptr<Pending>& pending)
 
 void HandOverGate::Close()
 {
-    std::lock_guard lock(m_mutex);
-    m_closed = true;
-    for (const auto& pending : m_waiting) {
-        pending->state = Pending::State::Abandoned;
-        pending->changed.notify_one();
+    std::deque<std::shared_ptr<Pending>> abandoned;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        for (const auto& pending : m_waiting) {
+            pending->state = Pending::State::Abandoned;
+            pending->changed.notify_one();
+        }
+        abandoned.swap(m_waiting);
     }
-    m_waiting.clear();
+    // Outside the lock: what a dropped step does may use the gate again.
+    for (const auto& pending : abandoned) {
+        if (pending->dropped)
+            pending->dropped();
+    }
 }
 
 bool HandOverGate::IsClosed() const

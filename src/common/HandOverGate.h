@@ -36,6 +36,11 @@ public:
     // thread, the step runs at once.
     bool Run(std::function<void()> step);
 
+    // Runs step on the context's thread in turn with the waiting hand-overs, without
+    // waiting for it; if the gate closes first, dropped runs instead, on the closing
+    // thread. False, running neither, when the gate is already closed.
+    bool Post(std::function<void()> step, std::function<void()> dropped);
+
     // Releases every waiting worker and refuses later hand-overs.
     void Close();
     bool IsClosed() const;
@@ -44,6 +49,8 @@ private:
     struct Pending {
         enum class State { Waiting, Running, Done, Abandoned };
         std::function<void()> step;
+        // Set for a posted step, which nobody waits for.
+        std::function<void()> dropped;
         State state = State::Waiting;
         // One per hand-over: a finished step wakes its own worker, not every worker
         // waiting at the gate.

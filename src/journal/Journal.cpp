@@ -4,10 +4,8 @@
 #include "common/ProgramFolder.h"
 #include "common/TextFields.h"
 #include "config/SettingsStore.h"
-#include "journal/NewestFirstFile.h"
+#include "journal/JournalWriter.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 QString HostJournalName(const QString& host)
@@ -53,12 +51,9 @@ QString JournalCsvForm(const QStringList& fields)
 void AppendJournal(const QString& base, const QString& extension, const QString& line)
 {
     const QString folder = JournalDayFolder(QDate::currentDate());
-    // Only the day folder is made, never the root: a mistyped LogPath must not scatter
-    // folders over the disk. Another thread may make the day folder at the same moment.
-    QDir().mkdir(folder);
-    if (!QFileInfo(folder).isDir())
-        return;
-    PrependLine(folder + u'/' + SanitizeJournalName(base) + extension, line);
+    const QString fileName = SanitizeJournalName(base) + extension;
+    if (!QueueJournalLine(folder, fileName, line))
+        WriteJournalFile(folder, fileName, { line });
 }
 
 void WriteJournalEntry(const QString& base, const QStringList& fields)

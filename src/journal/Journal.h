@@ -29,7 +29,7 @@ QString JournalCsvForm(const QStringList& fields);
 
 // Puts one line at the top of today's file base + extension, creating the day folder (the
 // root is never created). The file is replaced atomically, so the older lines survive any
-// failure.
+// failure. While the journal writer runs, the line is queued for it (see JournalWriter).
 void AppendJournal(const QString& base, const QString& extension, const QString& line);
 
 // Writes one entry: the local long time of day, then the given fields.

@@ -15,8 +15,15 @@ QMutex rewriteMutex;
 
 bool PrependLine(const QString& path, const QString& line)
 {
+    return PrependLines(path, { line });
+}
+
+bool PrependLines(const QString& path, const QStringList& lines)
+{
     QMutexLocker lock(&rewriteMutex);
-    QByteArray content = line.toUtf8() + "\r\n";
+    QByteArray content;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        content += line->toUtf8() + "\r\n";
     QFile old(path);
     if (old.exists()) {
         if (!old.open(QIODevice::ReadOnly))

@@ -6,12 +6,7 @@
 #include "platform/HostLookup.h"
 #include "platform/SocketLayer.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
-
-#include <curl/curl.h>
-
-#include <memory>
 
 namespace {
 
@@ -40,23 +35,12 @@ QByteArray ExtraCaFile()
     return extraCaFile;
 }
 
-struct Transfer {
-    CURL* handle;
-    const CancelFlag& cancel;
-    // Set when the final answer's headers are complete: its status is all a check needs,
-    // so the transfer ends there. Waiting for a body that comes late or never would turn
-    // an answered request into a time-out.
-    bool statusKnown = false;
-    // Whether the header block being read names a Location.
-    bool locationSeen = false;
-};
-
 // Called for every header line; an empty line ends a block of headers. Interim answers
 // (100 Continue) and redirects that will be followed have blocks of their own before the
 // final one.
 size_t StopAtFinalHeaders(char* data, size_t size, size_t count, void* userData)
 {
-    auto* transfer = static_cast<Transfer*>(userData);
+    auto* transfer = static_cast<HttpCheckTransfer::Progress*>(userData);
     const size_t length = size * count;
     if (length >= 9 && qstrnicmp(data, "Location:", 9) == 0)
         transfer->locationSeen = true;
@@ -77,13 +61,13 @@ size_t StopAtFinalHeaders(char* data, size_t size, size_t count, void* userData)
 // not followed after all).
 size_t StopAtBody(char*, size_t, size_t, void* userData)
 {
-    static_cast<Transfer*>(userData)->statusKnown = true;
+    static_cast<HttpCheckTransfer::Progress*>(userData)->statusKnown = true;
     return 0;
 }
 
 int StopWhenAsked(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<Transfer*>(userData)->cancel.IsCancelled() ? 1 : 0;
+    return static_cast<HttpCheckTransfer::Progress*>(userData)->cancel.IsCancelled() ? 1 : 0;
 }
 
 QString UrlOf(const QString& host)
@@ -93,13 +77,6 @@ QString UrlOf(const QString& host)
     return QStringLiteral("http://") + host;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 } // namespace
 
 void SetHttpsExtraCaFile(const QString& path)
@@ -108,33 +85,33 @@ void SetHttpsExtraCaFile(const QString& path)
     extraCaFile = path.toLocal8Bit();
 }
 
-void TestHttp(CheckFields& fields, const CancelFlag& cancel)
+HttpCheckTransfer::HttpCheckTransfer(const CheckFields& fields, const CancelFlag& cancel)
+    : Fields(fields)
+    , m_progress { nullptr, cancel }
 {
-    fields.CheckMethodLabel = QStringLiteral("HTTP");
-    fields.CheckHost = UrlOf(fields.CheckHost);
+    Fields.CheckMethodLabel = QStringLiteral("HTTP");
+    Fields.CheckHost = UrlOf(Fields.CheckHost);
 
     // Without a descriptor the library fails in its resolver or its connect and says
     // "Could not resolve host" or "Couldn't connect", which would blame the host.
     if (const int shortage = DescriptorShortage()) {
-        SetDescriptorShortage(fields, shortage);
+        SetDescriptorShortage(Fields, shortage);
         return;
     }
     EnsureCurlInitialised();
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    m_handle = curl_easy_init();
+    if (!m_handle)
         return;
-    std::unique_ptr<curl_slist, SlistDeleter> headers(
-        curl_slist_append(nullptr, "Cache-Control: no-cache"));
-    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+    m_progress.handle = m_handle;
+    m_headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    m_headers = curl_slist_append(m_headers, "Pragma: no-cache");
+    m_url = Fields.CheckHost.toUtf8();
+    m_caFile = ExtraCaFile();
 
-    Transfer transfer { curl.get(), cancel };
-    char errorText[CURL_ERROR_SIZE] = {};
-    const QByteArray url = fields.CheckHost.toUtf8();
-    const QByteArray caFile = ExtraCaFile();
-    CURL* const h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    CURL* const h = m_handle;
+    curl_easy_setopt(h, CURLOPT_URL, m_url.constData());
     curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
     // Only web addresses are checked; a file:// or other scheme must not reach local files
     // or other services.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -145,43 +122,59 @@ void TestHttp(CheckFields& fields, const CancelFlag& cancel)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StalledSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_errorText);
     // A proxy's answer to CONNECT is not the site's.
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, StopAtFinalHeaders);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &m_progress);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, StopAtBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_progress);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, StopWhenAsked);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_progress);
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.constData());
+    m_clock.start();
+}
 
-    QElapsedTimer clock;
-    clock.start();
-    const CURLcode code = curl_easy_perform(h);
-    const qint64 elapsed = clock.elapsed();
+HttpCheckTransfer::~HttpCheckTransfer()
+{
+    if (m_handle)
+        curl_easy_cleanup(m_handle);
+    curl_slist_free_all(m_headers);
+}
 
+void HttpCheckTransfer::Finish(CURLcode code)
+{
+    const qint64 elapsed = m_clock.elapsed();
     long osError = 0;
-    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+    curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &osError);
     if (code != CURLE_OK && IsDescriptorShortage(osError)) {
-        SetDescriptorShortage(fields, int(osError));
+        SetDescriptorShortage(Fields, int(osError));
         return;
     }
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.statusKnown)) {
-        fields.CheckResult = QStringLiteral("Error");
-        fields.CheckReason = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
-        fields.CheckOutcome = OutcomeError;
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && m_progress.statusKnown)) {
+        Fields.CheckResult = QStringLiteral("Error");
+        Fields.CheckReason
+            = QString::fromUtf8(m_errorText[0] ? m_errorText : curl_easy_strerror(code));
+        Fields.CheckOutcome = OutcomeError;
         return;
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
     const std::optional<HttpStatusVerdict> verdict = LookUpHttpStatus(status);
     if (!verdict)
         return;
     const QString codeText = QString::number(status);
-    fields.CheckResult = verdict->ResultWord + u' ' + codeText + ElapsedText(elapsed);
-    fields.CheckReason = QStringLiteral("HTTP/1.1 ") + codeText + verdict->Text;
-    fields.CheckOutcome = verdict->Outcome;
+    Fields.CheckResult = verdict->ResultWord + u' ' + codeText + ElapsedText(elapsed);
+    Fields.CheckReason = QStringLiteral("HTTP/1.1 ") + codeText + verdict->Text;
+    Fields.CheckOutcome = verdict->Outcome;
+}
+
+void TestHttp(CheckFields& fields, const CancelFlag& cancel)
+{
+    HttpCheckTransfer transfer(fields, cancel);
+    if (transfer.Handle())
+        transfer.Finish(curl_easy_perform(transfer.Handle()));
+    fields = transfer.Fields;
 }

@@ -1,6 +1,12 @@
 #include "monitor/MonitorRuntime.h"
 
 #include "common/HandOverGate.h"
+#include "config/SettingsStore.h"
+#include "monitor/CheckFields.h"
+#include "monitor/ConnectEngine.h"
+#include "monitor/EchoEngine.h"
+#include "monitor/HttpEngine.h"
+#include "monitor/LookupPool.h"
 #include "monitor/MonitorClock.h"
 #include "platform/ThreadPriority.h"
 
@@ -24,10 +30,16 @@ MonitorRuntime::MonitorRuntime(
     HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock)
     : m_owner(&owner)
     , m_gate(HandOverGate::Create(ownerContext))
+    , m_echo(std::make_unique<EchoEngine>())
+    , m_connects(std::make_unique<ConnectEngine>())
+    , m_http(std::make_unique<HttpEngine>())
+    , m_lookups(std::make_unique<LookupPool>())
     , m_hosts(&hosts)
     , m_clock(&clock)
 {
 }
+
+MonitorRuntime::~MonitorRuntime() = default;
 
 bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) const
 {
@@ -51,6 +63,44 @@ std::optional<QDateTime> MonitorRuntime::Now() const
 bool MonitorRuntime::HandOver(const std::function<void(MonitorOwner&)>& step)
 {
     return m_gate->Run([this, &step] { step(*m_owner); });
+}
+
+void MonitorRuntime::PostToOwnerAndEndWork(std::function<void(MonitorOwner&)> step)
+{
+    const bool posted = m_gate->Post(
+        [self = shared_from_this(), step = std::move(step)] {
+            struct End {
+                MonitorRuntime& runtime;
+                ~End() { runtime.EndWork(); }
+            } end { *self };
+            step(*self->m_owner);
+        },
+        [self = shared_from_this()] { self->EndWork(); });
+    if (!posted)
+        EndWork();
+}
+
+void MonitorRuntime::DeliverOutcome(const CheckFields& check)
+{
+    PostToOwnerAndEndWork([check](MonitorOwner& owner) {
+        owner.ApplyOutcome(check);
+        if (AppSettingsStore().Current().SendEmail)
+            owner.RunEmailStep(check);
+    });
+}
+
+bool MonitorRuntime::BeginWork()
+{
+    std::lock_guard lock(m_threadsMutex);
+    if (m_closed)
+        return false;
+    m_peakThreads = std::max(m_peakThreads, ++m_liveThreads);
+    return true;
+}
+
+void MonitorRuntime::EndWork()
+{
+    ThreadEnded();
 }
 
 bool MonitorRuntime::Launch(std::function<void()> body)
@@ -121,6 +171,10 @@ bool MonitorRuntime::Close(std::chrono::milliseconds wait)
     }
     m_cancel.Cancel();
     m_gate->Close();
+    m_lookups->Close();
+    m_echo->Stop();
+    m_connects->Stop();
+    m_http->Stop();
     bool allEnded = false;
     {
         std::unique_lock lock(m_threadsMutex);

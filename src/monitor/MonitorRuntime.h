@@ -14,8 +14,12 @@
 #include <mutex>
 #include <optional>
 
+class ConnectEngine;
+class EchoEngine;
 class HandOverGate;
 class HostList;
+class HttpEngine;
+class LookupPool;
 class MonitorClock;
 class QObject;
 struct CheckFields;
@@ -50,6 +54,8 @@ public:
     static std::shared_ptr<MonitorRuntime> Create(
         HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock);
 
+    ~MonitorRuntime();
+
     MonitorRuntime(const MonitorRuntime&) = delete;
     MonitorRuntime& operator=(const MonitorRuntime&) = delete;
 
@@ -69,10 +75,34 @@ public:
     // Set when the owner closes; blocking testers poll it.
     const CancelFlag& Cancel() const { return m_cancel; }
 
+    // Delivers step to the owner on the window's thread later, in the order of delivery,
+    // without waiting for it, and then ends one piece of work begun with BeginWork;
+    // ends it without running step when the runtime closes first.
+    void PostToOwnerAndEndWork(std::function<void(MonitorOwner&)> step);
+
+    // The check's outcome for outcome processing, then the e-mail step when SendEmail is
+    // on, both on the window's thread, after the outcomes delivered before it; then ends
+    // the check's work (see BeginWork).
+    void DeliverOutcome(const CheckFields& check);
+
+    // The engines that carry the checks (echo, connects, HTTP) and the pool for blocking
+    // name look-ups; all end when the runtime closes.
+    EchoEngine& Echo() { return *m_echo; }
+    ConnectEngine& Connects() { return *m_connects; }
+    HttpEngine& Http() { return *m_http; }
+    LookupPool& Lookups() { return *m_lookups; }
+
+    // Counts a piece of work that runs on no thread of its own (a check carried by the
+    // echo engine) as live until EndWork, as a thread counts until it ends. False when
+    // closed.
+    bool BeginWork();
+    void EndWork();
+
     // Runs body on a new thread of its own, a few steps below the window's thread in
     // priority, counted as live until body returns. An exception that leaves body ends the
     // thread quietly. False when closed or when no thread could be made.
     bool Launch(std::function<void()> body);
+    // Threads and other pieces of work still live.
     int LiveThreads() const;
     // The most threads live at once since the last reset.
     int PeakThreads() const;
@@ -90,6 +120,10 @@ private:
     MonitorOwner* const m_owner; // used only inside hand-overs, which end with Close
     const std::shared_ptr<HandOverGate> m_gate;
     CancelFlag m_cancel;
+    const std::unique_ptr<EchoEngine> m_echo;
+    const std::unique_ptr<ConnectEngine> m_connects;
+    const std::unique_ptr<HttpEngine> m_http;
+    const std::unique_ptr<LookupPool> m_lookups;
 
     mutable QReadWriteLock m_ownerLock;
     HostList* m_hosts;

@@ -1,25 +1,21 @@
 #include "monitor/NamesThread.h"
 
+#include "monitor/LookupPool.h"
 #include "monitor/MonitorRuntime.h"
 #include "monitor/NameLookup.h"
 
 void TNamesThread::Start(
     const std::shared_ptr<MonitorRuntime>& runtime, const QString& host, ItemId item)
 {
-    runtime->Launch([lookup = TNamesThread(runtime, host, item)]() mutable { lookup.Execute(); });
-}
-
-TNamesThread::TNamesThread(
-    std::shared_ptr<MonitorRuntime> runtime, const QString& host, ItemId item)
-    : m_runtime(std::move(runtime))
-    , LookupHost(host)
-    , LookupItem(item)
-{
-}
-
-void TNamesThread::Execute()
-{
-    LookupName = LookUpName(LookupHost);
-    m_runtime->HandOver(
-        [this](MonitorOwner& owner) { owner.ApplyLookupName(LookupItem, LookupName); });
+    if (!runtime->BeginWork())
+        return;
+    const bool queued = runtime->Lookups().Submit(
+        [runtime, host, item] {
+            const QString name = LookUpName(host);
+            runtime->PostToOwnerAndEndWork(
+                [item, name](MonitorOwner& owner) { owner.ApplyLookupName(item, name); });
+        },
+        [runtime] { runtime->EndWork(); });
+    if (!queued)
+        runtime->EndWork();
 }

@@ -1,91 +1,54 @@
 #include "monitor/ScanThread.h"
 
-#include "common/DateTimeText.h"
-#include "config/SettingsStore.h"
 #include "monitor/HostList.h"
-#include "monitor/HttpTester.h"
+#include "monitor/HttpEngine.h"
 #include "monitor/MonitorRuntime.h"
-#include "monitor/PingTester.h"
+#include "monitor/PingCheck.h"
 #include "monitor/SocketTester.h"
+
+#include <sys/socket.h>
 
 #include <optional>
 
 void TScanThread::Start(
     const std::shared_ptr<MonitorRuntime>& runtime, const QString& host, ItemId item)
 {
-    runtime->Launch([worker = TScanThread(runtime, host, item)]() mutable { worker.Execute(); });
-}
-
-TScanThread::TScanThread(std::shared_ptr<MonitorRuntime> runtime, const QString& host, ItemId item)
-    : m_runtime(std::move(runtime))
-{
-    m_check.CheckHost = host;
-    m_check.CheckItem = item;
-}
-
-void TScanThread::Execute()
-{
-    if (!RunCheck())
+    std::optional<MonitoredItem> target;
+    try {
+        runtime->WithHosts([&](HostList& hosts) { target = hosts.ItemById(item); });
+    } catch (...) {
+        // A check that fails this early ends without a result.
         return;
-    if (!m_runtime->HandOver([this](MonitorOwner& owner) { owner.ApplyOutcome(m_check); }))
+    }
+    if (!target)
         return;
-    if (AppSettingsStore().Current().SendEmail)
-        m_runtime->HandOver([this](MonitorOwner& owner) { owner.RunEmailStep(m_check); });
-}
-
-bool TScanThread::RunCheck()
-{
-    std::optional<MonitoredItem> item;
-    m_runtime->WithHosts([&](HostList& hosts) { item = hosts.ItemById(m_check.CheckItem); });
-    if (!item)
-        return false;
-    switch (item->MethodCode) {
-    case CheckMethodPing:
-        return PingWithRetries();
+    if (target->MethodCode == CheckMethodPing) {
+        StartPingCheck(runtime, host, item);
+        return;
+    }
+    if (!runtime->BeginWork())
+        return;
+    CheckFields check;
+    check.CheckHost = host;
+    check.CheckItem = item;
+    const auto finished = [runtime](const CheckFields& fields, bool abandoned) {
+        if (abandoned || runtime->Cancel().IsCancelled())
+            runtime->EndWork();
+        else
+            runtime->DeliverOutcome(fields);
+    };
+    switch (target->MethodCode) {
     case CheckMethodHttp:
-        TestHttp(m_check, m_runtime->Cancel());
+        runtime->Http().Submit(check, finished);
         break;
     case CheckMethodTcp:
-        TestTcp(m_check, item->MethodText, m_runtime->Cancel());
+        StartSocketTest(runtime->Connects(), check, target->MethodText, SOCK_STREAM, finished);
         break;
     case CheckMethodUdp:
-        TestUdp(m_check, item->MethodText);
+        StartSocketTest(runtime->Connects(), check, target->MethodText, SOCK_DGRAM, finished);
         break;
     default:
-        return true;
+        finished(check, false);
+        break;
     }
-    return !m_runtime->Cancel().IsCancelled();
-}
-
-bool TScanThread::PingWithRetries()
-{
-    const int retries = AppSettingsStore().Current().Retries;
-    for (int attempt = 1; attempt <= retries; ++attempt) {
-        const QString progress = QStringLiteral("sending: ") + QString::number(attempt);
-        if (!UpdateItem([&](MonitoredItem& item) { item.Result = progress; }))
-            return false;
-        PingOnce(m_check, m_runtime->Cancel());
-        if (m_runtime->Cancel().IsCancelled())
-            return false;
-        if (m_check.CheckOutcome == OutcomeOK)
-            break;
-    }
-    if (!m_runtime->Running) {
-        // A check made by hand while monitoring is not running shows its own result at
-        // once, even when outcome processing then drops it because monitoring was stopped.
-        const std::optional<QDateTime> now = m_runtime->Now();
-        return now && UpdateItem([&](MonitoredItem& item) {
-            item.Result = m_check.CheckResult;
-            item.LastCheck = DateTimeText(*now);
-        });
-    }
-    return true;
-}
-
-bool TScanThread::UpdateItem(const std::function<void(MonitoredItem&)>& change) const
-{
-    bool exists = false;
-    m_runtime->WithHosts(
-        [&](HostList& hosts) { exists = hosts.Update(m_check.CheckItem, change); });
-    return exists;
 }

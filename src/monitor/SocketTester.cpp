@@ -2,6 +2,7 @@
 
 #include "common/ElapsedText.h"
 #include "common/TextFields.h"
+#include "monitor/ConnectEngine.h"
 #include "platform/HostLookup.h"
 #include "platform/SocketConnect.h"
 #include "platform/SocketLayer.h"
@@ -12,21 +13,22 @@
 
 namespace {
 
-void TestSocket(CheckFields& fields, const QString& methodText, int type, const QString& label,
-    const CancelFlag& cancel)
+QString LabelOf(int type)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const QString portField = ExtractField(u' ', methodText, 2);
-    fields.CheckMethodLabel = label + portField;
+    return type == SOCK_STREAM ? QStringLiteral("TCP ") : QStringLiteral("UDP ");
+}
 
-    // The port is used modulo 65536, as the conversion to 16 bits does.
-    const auto port = static_cast<quint16>(ReadLenientNumber(portField));
-    const int layerError = SocketLayerStartError();
-    const ConnectReport report = layerError
-        ? ConnectReport { .SocketMade = false, .Error = layerError }
-        : ConnectOnce(type, DottedIpv4Address(fields.CheckHost), port, cancel);
-    const qint64 elapsed = clock.elapsed();
+// Sets the label and gives the port, which is used modulo 65536, as the conversion to 16
+// bits does.
+quint16 PreparePort(CheckFields& fields, const QString& methodText, int type)
+{
+    const QString portField = ExtractField(u' ', methodText, 2);
+    fields.CheckMethodLabel = LabelOf(type) + portField;
+    return static_cast<quint16>(ReadLenientNumber(portField));
+}
+
+void Classify(CheckFields& fields, const ConnectReport& report, qint64 elapsedMs)
+{
     fields.CheckReason = SystemErrorText(report.Error);
     if (!report.SocketMade) {
         fields.CheckResult = QStringLiteral("Error");
@@ -35,20 +37,51 @@ void TestSocket(CheckFields& fields, const QString& methodText, int type, const 
         fields.CheckResult = QStringLiteral("Failure");
         fields.CheckOutcome = OutcomeFailure;
     } else {
-        fields.CheckResult = QStringLiteral("OK") + ElapsedText(elapsed);
+        fields.CheckResult = QStringLiteral("OK") + ElapsedText(elapsedMs);
         fields.CheckOutcome = OutcomeOK;
     }
+}
+
+void TestSocket(
+    CheckFields& fields, const QString& methodText, int type, const CancelFlag& cancel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const quint16 port = PreparePort(fields, methodText, type);
+    const int layerError = SocketLayerStartError();
+    const ConnectReport report = layerError
+        ? ConnectReport { .SocketMade = false, .Error = layerError }
+        : ConnectOnce(type, DottedIpv4Address(fields.CheckHost), port, cancel);
+    Classify(fields, report, clock.elapsed());
 }
 
 } // namespace
 
 void TestTcp(CheckFields& fields, const QString& methodText, const CancelFlag& cancel)
 {
-    TestSocket(fields, methodText, SOCK_STREAM, QStringLiteral("TCP "), cancel);
+    TestSocket(fields, methodText, SOCK_STREAM, cancel);
 }
 
 void TestUdp(CheckFields& fields, const QString& methodText)
 {
     // A UDP connect returns at once; there is nothing to give up.
-    TestSocket(fields, methodText, SOCK_DGRAM, QStringLiteral("UDP "), CancelFlag());
+    TestSocket(fields, methodText, SOCK_DGRAM, CancelFlag());
+}
+
+void StartSocketTest(ConnectEngine& engine, const CheckFields& fields, const QString& methodText,
+    int type, std::function<void(const CheckFields& fields, bool abandoned)> done)
+{
+    CheckFields check = fields;
+    const quint16 port = PreparePort(check, methodText, type);
+    if (const int layerError = SocketLayerStartError()) {
+        Classify(check, { .SocketMade = false, .Error = layerError }, 0);
+        done(check, false);
+        return;
+    }
+    engine.Connect(type, DottedIpv4Address(check.CheckHost), port,
+        [check, done = std::move(done)](const ConnectEngine::Result& result) mutable {
+            if (!result.Abandoned)
+                Classify(check, { result.SocketMade, result.Error }, result.ElapsedMs);
+            done(check, result.Abandoned);
+        });
 }

@@ -1,5 +1,6 @@
 #include "platform/IcmpEcho.h"
 
+#include "platform/IcmpPacket.h"
 #include "platform/SocketHandle.h"
 
 #include <arpa/inet.h>
@@ -21,104 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int IcmpHeaderSize = 8;
-constexpr int EchoPacketSize = IcmpHeaderSize + 4;
 constexpr int ReceiveBufferSize = 1500;
 
-// Raw sockets need identifiers of their own; seeding with the process id keeps them apart
-// from other programs' echoes most of the time, and the sequence check does the rest.
-std::atomic<quint16> lastIdentifier { quint16(::getpid()) };
 std::atomic<quint16> lastSequence { 0 };
-
-quint16 ReadBigEndian16(const quint8* bytes)
-{
-    return quint16((bytes[0] << 8) | bytes[1]);
-}
-
-quint16 InternetChecksum(const quint8* data, int size)
-{
-    quint32 sum = 0;
-    for (int i = 0; i + 1 < size; i += 2)
-        sum += ReadBigEndian16(data + i);
-    if (size % 2 != 0)
-        sum += quint32(data[size - 1]) << 8;
-    while (sum >> 16)
-        sum = (sum & 0xffff) + (sum >> 16);
-    return quint16(~sum);
-}
-
-std::array<quint8, EchoPacketSize> BuildEchoPacket(
-    quint16 identifier, quint16 sequence, const std::array<quint8, 4>& data)
-{
-    std::array<quint8, EchoPacketSize> packet { ICMP_ECHO, 0, 0, 0, quint8(identifier >> 8),
-        quint8(identifier), quint8(sequence >> 8), quint8(sequence) };
-    std::copy(data.begin(), data.end(), packet.begin() + IcmpHeaderSize);
-    const quint16 checksum = InternetChecksum(packet.data(), EchoPacketSize);
-    packet[2] = quint8(checksum >> 8);
-    packet[3] = quint8(checksum);
-    return packet;
-}
-
-int IcmpErrorStatus(int type, int code)
-{
-    switch (type) {
-    case ICMP_DEST_UNREACH:
-        switch (code) {
-        case ICMP_NET_UNREACH:
-        case ICMP_NET_UNKNOWN:
-        case ICMP_NET_ANO:
-        case ICMP_NET_UNR_TOS:
-            return IpDestNetUnreachable;
-        case ICMP_HOST_UNREACH:
-        case ICMP_HOST_UNKNOWN:
-        case ICMP_HOST_ISOLATED:
-        case ICMP_HOST_ANO:
-        case ICMP_HOST_UNR_TOS:
-        case ICMP_PKT_FILTERED:
-        case ICMP_PREC_VIOLATION:
-        case ICMP_PREC_CUTOFF:
-            return IpDestHostUnreachable;
-        case ICMP_PROT_UNREACH:
-            return IpDestProtUnreachable;
-        case ICMP_PORT_UNREACH:
-            return IpDestPortUnreachable;
-        case ICMP_FRAG_NEEDED:
-            return IpPacketTooBig;
-        default:
-            return IpGeneralFailure;
-        }
-    case ICMP_SOURCE_QUENCH:
-        return IpSourceQuench;
-    case ICMP_TIME_EXCEEDED:
-        return code == ICMP_EXC_FRAGTIME ? IpTtlExpiredReassem : IpTtlExpiredTransit;
-    case ICMP_PARAMETERPROB:
-        return IpParamProblem;
-    default:
-        return IpGeneralFailure;
-    }
-}
-
-// Errors the local stack reports for a send, by its own routes and limits.
-int LocalErrorStatus(int error)
-{
-    switch (error) {
-    case ENETUNREACH:
-        return IpDestNetUnreachable;
-    case EHOSTUNREACH:
-    case EACCES: // a "prohibit" route
-    case EPERM:
-        return IpDestHostUnreachable;
-    case ECONNREFUSED:
-        return IpDestPortUnreachable;
-    case EMSGSIZE:
-        return IpPacketTooBig;
-    case ENOBUFS:
-    case ENOMEM:
-        return IpNoResources;
-    default:
-        return IpGeneralFailure;
-    }
-}
 
 struct Outcome {
     int Status = IpGeneralFailure;
@@ -160,7 +66,7 @@ bool EchoExchange::SetUp()
     // in its error queue.
     const int on = 1;
     if (m_kind == EchoSocketKind::Raw)
-        m_identifier = ++lastIdentifier;
+        m_identifier = NextRawEchoIdentifier();
     return ::setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) == 0
         && ::setsockopt(m_fd, IPPROTO_IP, IP_MTU_DISCOVER, &noFragmentFlag, sizeof noFragmentFlag)
         == 0
@@ -300,19 +206,25 @@ std::optional<Outcome> EchoExchange::ReadErrorQueue()
 
 } // namespace
 
-EchoReply SendIcmpEcho(const EchoRequest& request, const CancelFlag& cancel)
+OpenedEchoSocket OpenEchoSocket()
 {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-    EchoSocketKind kind = EchoSocketKind::Datagram;
-    if (fd < 0) {
-        fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-        kind = EchoSocketKind::Raw;
-    }
-    if (fd < 0) {
+    if (fd >= 0)
+        return { fd, EchoSocketKind::Datagram, 0 };
+    fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0)
+        return { fd, EchoSocketKind::Raw, 0 };
+    return { -1, EchoSocketKind::None, errno };
+}
+
+EchoReply SendIcmpEcho(const EchoRequest& request, const CancelFlag& cancel)
+{
+    const OpenedEchoSocket opened = OpenEchoSocket();
+    if (opened.Fd < 0) {
         EchoReply reply;
-        reply.SocketError = errno;
+        reply.SocketError = opened.Error;
         return reply;
     }
-    const SocketHandle socket(fd);
-    return EchoExchange(request, kind, socket.Fd()).Run(cancel);
+    const SocketHandle socket(opened.Fd);
+    return EchoExchange(request, opened.Kind, socket.Fd()).Run(cancel);
 }

@@ -35,6 +35,16 @@ enum IcmpStatus : int {
 // the process's group (net.ipv4.ping_group_range), a raw socket otherwise.
 enum class EchoSocketKind { None, Datagram, Raw };
 
+// A fresh, non-blocking ICMP echo socket of the kind the system allows: a datagram socket
+// where ping_group_range covers the process's group, a raw one otherwise. Fd is -1 and
+// Error the errno of the last attempt when neither can be had.
+struct OpenedEchoSocket {
+    int Fd = -1;
+    EchoSocketKind Kind = EchoSocketKind::None;
+    int Error = 0;
+};
+OpenedEchoSocket OpenEchoSocket();
+
 struct EchoRequest {
     quint32 Address = 0; // IPv4, host byte order
     int Ttl = 128;

@@ -2,11 +2,27 @@
 
 #include "ui/ImageList.h"
 
+#include <algorithm>
+
+namespace {
+
+size_t ShownDigest(const MonitoredItem& item)
+{
+    size_t digest = qHash(item.StateIcon);
+    for (int column = HostTableModel::DescriptionColumn; column < HostTableModel::ColumnCount;
+         ++column)
+        digest = qHashMulti(digest, HostTableModel::CellText(item, column));
+    return digest;
+}
+
+} // namespace
+
 HostTableModel::HostTableModel(HostList& list, QObject* parent)
     : QAbstractTableModel(parent)
     , m_list(list)
     , m_ids(list.Ids())
 {
+    RebuildRowIndex();
     connect(&list, &HostList::ItemsInserted, this, &HostTableModel::OnItemsInserted);
     connect(&list, &HostList::ItemsRemoved, this, &HostTableModel::OnItemsRemoved);
     connect(&list, &HostList::ItemsExchanged, this, &HostTableModel::OnItemsExchanged);
@@ -95,9 +111,16 @@ ItemId HostTableModel::IdAt(int row) const
 void HostTableModel::OnItemsInserted(int first, int last)
 {
     const QList<ItemId> ids = m_list.Ids();
+    const bool appended = first == m_ids.size();
     beginInsertRows({}, first, last);
-    for (int row = first; row <= last && row < ids.size(); ++row)
+    for (int row = first; row <= last && row < ids.size(); ++row) {
         m_ids.insert(row, ids[row]);
+        // Rows appended at the end move no other row.
+        if (appended)
+            m_rowById.insert(ids[row], row);
+    }
+    if (!appended)
+        RebuildRowIndex();
     endInsertRows();
 }
 
@@ -105,12 +128,17 @@ void HostTableModel::OnItemsRemoved(int first, int last)
 {
     beginRemoveRows({}, first, last);
     m_ids.remove(first, last - first + 1);
+    RebuildRowIndex();
+    // What the rows that left showed goes with them.
+    m_shown.removeIf([this](const auto& entry) { return !m_rowById.contains(entry.key()); });
     endRemoveRows();
 }
 
 void HostTableModel::OnItemsExchanged(int a, int b)
 {
     m_ids.swapItemsAt(a, b);
+    m_rowById[m_ids[a]] = a;
+    m_rowById[m_ids[b]] = b;
     Q_EMIT dataChanged(index(std::min(a, b), 0), index(std::max(a, b), ColumnCount - 1));
 }
 
@@ -122,6 +150,7 @@ void HostTableModel::OnListReordered()
     for (const QModelIndex& index : before)
         movedIds.append(IdAt(index.row()));
     m_ids = m_list.Ids();
+    RebuildRowIndex();
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i)
         after.append(index(RowOf(movedIds[i]), before[i].column()));
@@ -133,12 +162,51 @@ void HostTableModel::OnListReset()
 {
     beginResetModel();
     m_ids = m_list.Ids();
+    RebuildRowIndex();
+    m_shown.clear();
     endResetModel();
+}
+
+void HostTableModel::RebuildRowIndex()
+{
+    m_rowById.clear();
+    m_rowById.reserve(m_ids.size());
+    for (int row = 0; row < m_ids.size(); ++row)
+        m_rowById.insert(m_ids[row], row);
 }
 
 void HostTableModel::OnItemChanged(ItemId id)
 {
-    const int row = RowOf(id);
-    if (row >= 0)
-        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    m_changed.insert(id);
+    if (m_announcePosted)
+        return;
+    m_announcePosted = true;
+    QMetaObject::invokeMethod(this, &HostTableModel::AnnounceChanges, Qt::QueuedConnection);
+}
+
+void HostTableModel::AnnounceChanges()
+{
+    m_announcePosted = false;
+    QList<int> rows;
+    for (const ItemId id : std::as_const(m_changed)) {
+        const int row = RowOf(id);
+        const std::optional<MonitoredItem> item = row >= 0 ? m_list.ItemById(id) : std::nullopt;
+        if (!item)
+            continue;
+        const size_t digest = ShownDigest(*item);
+        const auto shown = m_shown.find(id);
+        if (shown != m_shown.end() && *shown == digest)
+            continue;
+        m_shown.insert(id, digest);
+        rows.append(row);
+    }
+    m_changed.clear();
+    std::ranges::sort(rows);
+    for (qsizetype first = 0; first < rows.size();) {
+        qsizetype last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        Q_EMIT dataChanged(index(rows[first], 0), index(rows[last], ColumnCount - 1));
+        first = last + 1;
+    }
 }

@@ -3,10 +3,18 @@
 #include "monitor/HostList.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
 
 // hScanList's model: one row per item of the HostList, in list order. It keeps its own
-// row-to-identity map, brought up to date from the list's signals, so a row always
-// names the same item the list holds at that row once the signal has been served.
+// row-to-identity map and its inverse, brought up to date from the list's signals, so a
+// row always names the same item the list holds at that row once the signal has been
+// served, and an item's row is found without a search.
+//
+// Field changes are gathered and announced once the events already queued are served:
+// one dataChanged per run of neighbouring rows whose shown texts or picture changed, and
+// none for changes nobody sees (a countdown), so a pass over thousands of items repaints
+// only what it changed, at once.
 class HostTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -32,7 +40,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     ItemId IdAt(int row) const;
-    int RowOf(ItemId id) const { return m_ids.indexOf(id); }
+    int RowOf(ItemId id) const { return m_rowById.value(id, -1); }
     static QString CellText(const MonitoredItem& item, int column);
 
 private:
@@ -42,7 +50,14 @@ private:
     void OnListReordered();
     void OnListReset();
     void OnItemChanged(ItemId id);
+    void AnnounceChanges();
+    void RebuildRowIndex();
 
     HostList& m_list;
     QList<ItemId> m_ids;
+    QHash<ItemId, int> m_rowById;
+    // A digest of what each item's row shows, as last announced.
+    QHash<ItemId, size_t> m_shown;
+    QSet<ItemId> m_changed;
+    bool m_announcePosted = false;
 };

@@ -5,6 +5,7 @@
 #include "common/ProductInfo.h"
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
+#include "journal/JournalWriter.h"
 #include "monitor/HostListFile.h"
 #include "report/SystemProbes.h"
 #include "ui/ImageList.h"
@@ -236,4 +237,6 @@ void TMainForm::SessionEnding()
     m_sessionEnding = true;
     WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
     SaveHostList();
+    // The session may end the process soon after: the journal is on disk before that.
+    FlushJournal();
 }

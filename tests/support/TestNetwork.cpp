@@ -75,6 +75,7 @@ bool TestNetwork::SetUp()
             { "addr add 10.200.0.2/24 dev " + routerLink, "link set lo up",
                 "link set " + routerLink + " up", "route add unreachable 10.201.1.0/24",
                 "route add prohibit 10.201.2.0/24", "route add blackhole 10.201.3.0/24",
+                "route add blackhole 10.201.128.0/17",
                 "route add 10.201.4.0/24 dev " + routerLink })
         // Every report counts, however many a test asks for in a row.
         && RunIpBatch({},

@@ -11,6 +11,7 @@
 //   client 10.200.0.1/24 <-> router 10.200.0.2/24
 //   client: 10.201.0.0/16 via the router; 10.202.1.0/24 unreachable; nothing else
 //   router: 10.201.1.0/24 unreachable, 10.201.2.0/24 prohibit, 10.201.3.0/24 blackhole,
+//           10.201.128.0/17 blackhole (room for thousands of silent hosts),
 //           10.201.4.0/24 back over the link (so a TTL of 1 runs out at the router);
 //           no route for the rest of 10.201.0.0/16
 class TestNetwork {
@@ -19,6 +20,8 @@ public:
     static constexpr char RouterUnreachable[] = "10.201.1.1";
     static constexpr char RouterProhibited[] = "10.201.2.1";
     static constexpr char RouterBlackhole[] = "10.201.3.1";
+    // The first address of a blackhole range of 32,768 addresses.
+    static constexpr quint32 SilentRangeStart = 0x0ac98000; // 10.201.128.0
     static constexpr char BeyondRouter[] = "10.201.4.1";
     static constexpr char RouterHasNoRoute[] = "10.201.9.1";
     static constexpr char ClientUnreachable[] = "10.202.1.1";

@@ -1,0 +1,213 @@
+#include "monitor/PingCheck.h"
+
+#include "common/DateTimeText.h"
+#include "config/SettingsStore.h"
+#include "monitor/CheckFields.h"
+#include "monitor/EchoEngine.h"
+#include "monitor/HostList.h"
+#include "monitor/LookupPool.h"
+#include "monitor/MonitorRuntime.h"
+#include "monitor/PingTester.h"
+#include "platform/HostLookup.h"
+#include "platform/SocketLayer.h"
+
+#include <arpa/inet.h>
+
+#include <optional>
+
+namespace {
+
+const QString PingLabel = QStringLiteral("Ping");
+
+class PingCheck : public std::enable_shared_from_this<PingCheck> {
+public:
+    PingCheck(std::shared_ptr<MonitorRuntime> runtime, const QString& host, ItemId item)
+        : m_runtime(std::move(runtime))
+    {
+        m_check.CheckHost = host;
+        m_check.CheckItem = item;
+    }
+
+    void Start();
+
+private:
+    // Runs one stage; a failure inside it (a host list fault) ends the check silently.
+    template <typename Stage> void Guarded(Stage stage);
+    void Resolved(const Ipv4Lookup& lookup);
+    void SendAttempt();
+    void AttemptEnded(const EchoAttemptResult& result);
+    // An error found before any echo goes out: every attempt would end the same way, and
+    // each still shows its progress, as when each attempt tried again.
+    void FailEveryAttempt(const QString& reason);
+    bool ShowProgress(int attempt);
+    void Finish();
+    void End();
+
+    std::shared_ptr<MonitorRuntime> m_runtime;
+    CheckFields m_check;
+    int m_retries = 0;
+    int m_attempt = 0;
+    EchoAttempt m_request;
+    EchoEngine::Channel m_channel;
+    bool m_ended = false;
+};
+
+template <typename Stage> void PingCheck::Guarded(Stage stage)
+{
+    try {
+        stage();
+    } catch (...) {
+        End();
+    }
+}
+
+void PingCheck::Start()
+{
+    Guarded([this] {
+        const AppSettings settings = AppSettingsStore().Current();
+        m_retries = settings.Retries;
+        if (m_retries <= 0) {
+            Finish();
+            return;
+        }
+        m_check.CheckMethodLabel = PingLabel;
+        m_request.Ttl = settings.TTL & 0xff;
+        m_request.TimeoutMs = settings.Timeout;
+        m_request.Data = EchoRequestData(settings.RequestSize);
+        if (!ShowProgress(m_attempt = 1))
+            return;
+        if (const int error = SocketLayerStartError()) {
+            FailEveryAttempt(SystemErrorText(error));
+            return;
+        }
+        // A socket belongs to the network namespace of the thread that makes it: the
+        // channel is chosen here, on the thread that starts the check.
+        m_channel = m_runtime->Echo().ChannelHere();
+        in_addr literal {};
+        if (::inet_pton(AF_INET, m_check.CheckHost.toLatin1().constData(), &literal) == 1) {
+            Resolved({ ntohl(literal.s_addr), {} });
+            return;
+        }
+        const bool queued = m_runtime->Lookups().Submit(
+            [self = shared_from_this()] {
+                const Ipv4Lookup lookup = LookUpIpv4(self->m_check.CheckHost);
+                self->Guarded([&] { self->Resolved(lookup); });
+            },
+            [self = shared_from_this()] { self->End(); });
+        if (!queued)
+            End();
+    });
+}
+
+void PingCheck::Resolved(const Ipv4Lookup& lookup)
+{
+    if (m_runtime->Cancel().IsCancelled()) {
+        End();
+    } else if (!lookup.Address) {
+        FailEveryAttempt(lookup.Error);
+    } else if (m_channel.Number < 0) {
+        FailEveryAttempt(SystemErrorText(m_channel.Error));
+    } else {
+        m_request.Address = *lookup.Address;
+        m_request.Channel = m_channel.Number;
+        SendAttempt();
+    }
+}
+
+void PingCheck::SendAttempt()
+{
+    EchoAttempt attempt = m_request;
+    attempt.Done = [self = shared_from_this()](const EchoAttemptResult& result) {
+        self->Guarded([&] { self->AttemptEnded(result); });
+    };
+    if (!m_runtime->Echo().Submit(std::move(attempt)))
+        End();
+}
+
+void PingCheck::AttemptEnded(const EchoAttemptResult& result)
+{
+    if (result.Abandoned || m_runtime->Cancel().IsCancelled()) {
+        End();
+        return;
+    }
+    if (const auto reason = IcmpStatusText(result.Status))
+        m_check.CheckReason = *reason;
+    if (result.Status == IpSuccess) {
+        m_check.CheckResult = EchoResultText(result.RoundTripMs);
+        m_check.CheckOutcome = OutcomeOK;
+        Finish();
+        return;
+    }
+    m_check.CheckResult = QStringLiteral("Failure");
+    m_check.CheckOutcome = OutcomeFailure;
+    if (m_attempt >= m_retries) {
+        Finish();
+        return;
+    }
+    if (ShowProgress(++m_attempt))
+        SendAttempt();
+}
+
+void PingCheck::FailEveryAttempt(const QString& reason)
+{
+    m_check.CheckResult = QStringLiteral("Error");
+    m_check.CheckReason = reason;
+    m_check.CheckOutcome = OutcomeError;
+    while (m_attempt < m_retries) {
+        if (!ShowProgress(++m_attempt))
+            return;
+    }
+    Finish();
+}
+
+bool PingCheck::ShowProgress(int attempt)
+{
+    const QString progress = QStringLiteral("sending: ") + QString::number(attempt);
+    bool exists = false;
+    m_runtime->WithHosts([&](HostList& hosts) {
+        exists = hosts.Update(m_check.CheckItem, [&](MonitoredItem& item) { item.Result = progress; });
+    });
+    if (!exists)
+        End();
+    return exists;
+}
+
+void PingCheck::Finish()
+{
+    if (!m_runtime->Running) {
+        // A check made by hand while monitoring is not running shows its own result at
+        // once, even when outcome processing then drops it because monitoring was stopped.
+        const std::optional<QDateTime> now = m_runtime->Now();
+        bool exists = false;
+        if (now) {
+            m_runtime->WithHosts([&](HostList& hosts) {
+                exists = hosts.Update(m_check.CheckItem, [&](MonitoredItem& item) {
+                    item.Result = m_check.CheckResult;
+                    item.LastCheck = DateTimeText(*now);
+                });
+            });
+        }
+        if (!exists) {
+            End();
+            return;
+        }
+    }
+    m_ended = true;
+    m_runtime->DeliverOutcome(m_check);
+}
+
+void PingCheck::End()
+{
+    if (std::exchange(m_ended, true))
+        return;
+    m_runtime->EndWork();
+}
+
+} // namespace
+
+void StartPingCheck(const std::shared_ptr<MonitorRuntime>& runtime, const QString& host, ItemId item)
+{
+    if (!runtime->BeginWork())
+        return;
+    std::make_shared<PingCheck>(runtime, host, item)->Start();
+}

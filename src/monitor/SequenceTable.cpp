@@ -1,0 +1,41 @@
+#include "monitor/SequenceTable.h"
+
+#include <utility>
+
+SequenceTable::SequenceTable()
+    : m_slots(Size)
+{
+}
+
+std::optional<quint16> SequenceTable::Take(qint64 nowNs, qint64 timeoutNs, quint64 ticket,
+    quint32 destination, qint64 sentRealNs, EchoAttemptDone done)
+{
+    Slot& slot = m_slots[m_next];
+    if (slot.Ticket != 0 || nowNs < slot.ReusableAtNs)
+        return std::nullopt;
+    slot.Ticket = ticket;
+    slot.Destination = destination;
+    slot.SentRealNs = sentRealNs;
+    slot.ReusableAtNs = nowNs + 2 * timeoutNs;
+    slot.Done = std::move(done);
+    ++m_inFlight;
+    return m_next++;
+}
+
+qint64 SequenceTable::NextFreeAtNs() const
+{
+    return m_slots[m_next].ReusableAtNs;
+}
+
+SequenceTable::Slot* SequenceTable::Find(quint16 sequence, quint32 peer)
+{
+    Slot& slot = m_slots[sequence];
+    return slot.Ticket != 0 && slot.Destination == peer ? &slot : nullptr;
+}
+
+EchoAttemptDone SequenceTable::Release(Slot& slot)
+{
+    slot.Ticket = 0;
+    --m_inFlight;
+    return std::exchange(slot.Done, nullptr);
+}

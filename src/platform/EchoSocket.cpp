@@ -1,0 +1,210 @@
+#include "platform/EchoSocket.h"
+
+#include "platform/SocketHandle.h"
+
+#include <arpa/inet.h>
+#include <linux/errqueue.h>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Only the headers matter: the IP header (raw sockets), the ICMP header and our 4 bytes.
+constexpr int ReadBufferSize = 192;
+// Asked for; the kernel caps it at net.core.rmem_max unless the process may force it.
+constexpr int WantedReceiveBuffer = 4 * 1024 * 1024;
+
+class KernelEchoSocket final : public EchoSocket {
+public:
+    KernelEchoSocket(int fd, EchoSocketKind kind, quint16 identifier)
+        : m_socket(fd)
+        , m_kind(kind)
+        , m_identifier(identifier)
+    {
+    }
+
+    EchoSocketKind Kind() const override { return m_kind; }
+    quint16 Identifier() const override { return m_identifier; }
+    int Fd() const override { return m_socket.Fd(); }
+
+    int Send(quint32 address, int ttl, quint16 sequence,
+        const std::array<quint8, EchoDataSize>& data) override
+    {
+        if (ttl != m_ttl) {
+            if (::setsockopt(Fd(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0)
+                return errno;
+            m_ttl = ttl;
+        }
+        const auto packet = BuildEchoPacket(m_identifier, sequence, data);
+        sockaddr_in target {};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(address);
+        const auto send = [&] {
+            return ::sendto(Fd(), packet.data(), packet.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&target), sizeof target)
+                >= 0;
+        };
+        if (send())
+            return 0;
+        // A fatal report about another request leaves its error pending on the socket,
+        // and the next send returns that error instead of sending; clearing it and sending
+        // again tells such an error from one of our own.
+        if (ClearPendingError() && send())
+            return 0;
+        return errno;
+    }
+
+    EchoRead Receive(EchoArrival& arrival) override
+    {
+        quint8 buffer[ReadBufferSize];
+        sockaddr_in from {};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        iovec part { buffer, sizeof buffer };
+        msghdr message {};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t size = ::recvmsg(Fd(), &message, MSG_DONTWAIT);
+        if (size < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? EchoRead::Empty : EchoRead::Other;
+        int offset = 0;
+        // A raw socket reads the IP header too.
+        if (m_kind == EchoSocketKind::Raw && size > 0)
+            offset = (buffer[0] & 0x0f) * 4;
+        const int icmpSize = int(std::min<ssize_t>(size, ReadBufferSize)) - offset;
+        const quint8* icmp = buffer + offset;
+        if (icmpSize < IcmpHeaderSize || icmp[0] != ICMP_ECHOREPLY)
+            return EchoRead::Other;
+        arrival.Peer = ntohl(from.sin_addr.s_addr);
+        arrival.Identifier = ReadBigEndian16(icmp + 4);
+        arrival.Sequence = ReadBigEndian16(icmp + 6);
+        arrival.Status = IpSuccess;
+        arrival.ReceivedRealNs = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp {};
+                std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+                arrival.ReceivedRealNs = qint64(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+            }
+        }
+        return EchoRead::Reply;
+    }
+
+    EchoRead ReadReport(EchoArrival& arrival) override
+    {
+        quint8 data[ReadBufferSize];
+        sockaddr_in about {};
+        alignas(cmsghdr) char control[512];
+        iovec part { data, sizeof data };
+        msghdr message {};
+        message.msg_name = &about;
+        message.msg_namelen = sizeof about;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t size = ::recvmsg(Fd(), &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (size < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? EchoRead::Empty : EchoRead::Other;
+        // The queued data is the request the report is about.
+        if (size < IcmpHeaderSize)
+            return EchoRead::Other;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != SOL_IP || header->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error {};
+            std::memcpy(&error, CMSG_DATA(header), sizeof error);
+            arrival.Peer = ntohl(about.sin_addr.s_addr);
+            arrival.Identifier = ReadBigEndian16(data + 4);
+            arrival.Sequence = ReadBigEndian16(data + 6);
+            arrival.Status = error.ee_origin == SO_EE_ORIGIN_ICMP
+                ? IcmpErrorStatus(error.ee_type, error.ee_code)
+                : LocalErrorStatus(int(error.ee_errno));
+            arrival.ReceivedRealNs = 0;
+            return EchoRead::Report;
+        }
+        return EchoRead::Other;
+    }
+
+private:
+    bool ClearPendingError() const
+    {
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        return ::getsockopt(Fd(), SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0;
+    }
+
+    SocketHandle m_socket;
+    const EchoSocketKind m_kind;
+    const quint16 m_identifier;
+    int m_ttl = -1;
+};
+
+bool Configure(int fd, EchoSocketKind kind)
+{
+    const int on = 1;
+    const int noFragmentFlag = IP_PMTUDISC_DONT;
+    const int buffer = WantedReceiveBuffer;
+    // Forcing past rmem_max needs CAP_NET_ADMIN; without it the plain request is capped.
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    if (kind == EchoSocketKind::Raw) {
+        // An unconnected raw socket hears every ICMP message of the namespace, our own
+        // requests on loopback included; the kernel drops all but echo replies for us.
+        // Reports about our requests still reach the error queue.
+        icmp_filter filter { ~(1U << ICMP_ECHOREPLY) };
+        if (::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) != 0)
+            return false;
+    }
+    return ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0
+        && ::setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &noFragmentFlag, sizeof noFragmentFlag)
+        == 0
+        && ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+}
+
+// A datagram socket's identifier is its local port, which the kernel picks at bind.
+bool BoundIdentifier(int fd, quint16& identifier)
+{
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    socklen_t size = sizeof local;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+        return false;
+    identifier = ntohs(local.sin_port);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<EchoSocket> OpenKernelEchoSocket(int& error)
+{
+    const OpenedEchoSocket opened = OpenEchoSocket();
+    if (opened.Fd < 0) {
+        error = opened.Error;
+        return nullptr;
+    }
+    quint16 identifier = 0;
+    const bool ready = Configure(opened.Fd, opened.Kind)
+        && (opened.Kind == EchoSocketKind::Raw ? (identifier = NextRawEchoIdentifier(), true)
+                                               : BoundIdentifier(opened.Fd, identifier));
+    if (!ready) {
+        error = errno;
+        ::close(opened.Fd);
+        return nullptr;
+    }
+    error = 0;
+    return std::make_unique<KernelEchoSocket>(opened.Fd, opened.Kind, identifier);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/IcmpEcho.h"
+#include "platform/IcmpPacket.h"
+
+#include <array>
+#include <memory>
+
+// What one read from an echo socket found: nothing waiting, something that is no echo
+// reply or report (read and dropped), an echo reply, or an error report about a request.
+enum class EchoRead { Empty, Other, Reply, Report };
+
+struct EchoArrival {
+    // A reply's source; for a report, the destination of the request it is about.
+    quint32 Peer = 0;
+    quint16 Identifier = 0;
+    quint16 Sequence = 0;
+    // A report's status (IpSuccess for a reply).
+    int Status = IpSuccess;
+    // The kernel's receive stamp on the realtime clock, in ns; 0 when it gave none.
+    qint64 ReceivedRealNs = 0;
+};
+
+// One unconnected ICMP echo socket shared by every echo of its network namespace. It never
+// blocks: reads return Empty once nothing waits.
+class EchoSocket {
+public:
+    virtual ~EchoSocket() = default;
+
+    virtual EchoSocketKind Kind() const = 0;
+    // The identifier the replies to this socket's requests carry.
+    virtual quint16 Identifier() const = 0;
+    // The descriptor to wait on; -1 for a socket that is no descriptor (a test's fake).
+    virtual int Fd() const = 0;
+    // Sends one request; 0, or the errno of a send that failed.
+    virtual int Send(quint32 address, int ttl, quint16 sequence,
+        const std::array<quint8, EchoDataSize>& data)
+        = 0;
+    virtual EchoRead Receive(EchoArrival& arrival) = 0;
+    // Reads the error queue, where the kernel puts reports about requests (ICMP errors
+    // from the network and errors of the local stack).
+    virtual EchoRead ReadReport(EchoArrival& arrival) = 0;
+};
+
+// The kernel's echo socket of the calling thread's network namespace: datagram where the
+// group may, raw otherwise, with its receive buffer raised so a burst of replies fits. On
+// failure, nothing and the errno in error.
+std::unique_ptr<EchoSocket> OpenKernelEchoSocket(int& error);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+
+// The wire form of ICMP echo requests and the program's status codes for what the network
+// or the local stack says about them, shared by the single echo and the echo engine.
+
+constexpr int IcmpHeaderSize = 8;
+constexpr int EchoDataSize = 4;
+constexpr int EchoPacketSize = IcmpHeaderSize + EchoDataSize;
+
+quint16 ReadBigEndian16(const quint8* bytes);
+
+std::array<quint8, EchoPacketSize> BuildEchoPacket(
+    quint16 identifier, quint16 sequence, const std::array<quint8, EchoDataSize>& data);
+
+// The echo status of an ICMP error report's type and code.
+int IcmpErrorStatus(int type, int code);
+// The echo status of an errno the local stack gives for a send, by its own routes and
+// limits.
+int LocalErrorStatus(int error);
+
+// A new identifier for a raw echo socket: raw sockets share identifiers with every other
+// program, so each raw socket of the process takes its own, seeded with the process id.
+quint16 NextRawEchoIdentifier();

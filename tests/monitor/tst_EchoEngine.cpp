@@ -1,0 +1,343 @@
+#include "monitor/EchoEngine.h"
+#include "support/TestNetwork.h"
+
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+constexpr qint64 Ms = 1'000'000;
+constexpr quint16 OurIdentifier = 0x4242;
+constexpr quint32 HostA = 0x0a000001;
+constexpr quint32 HostB = 0x0a000002;
+
+class SteppedClock final : public EchoClock {
+public:
+    qint64 SteadyNs() const override { return Now; }
+    // The realtime clock runs beside the steady one, far from it.
+    qint64 RealNs() const override { return Now + 1'700'000'000'000'000'000; }
+    qint64 Now = 1'000 * Ms;
+};
+
+struct SentEcho {
+    quint32 Address;
+    int Ttl;
+    quint16 Sequence;
+};
+
+// A socket that records what is sent and hands out what the test queued for it.
+class FakeEchoSocket final : public EchoSocket {
+public:
+    EchoSocketKind Kind() const override { return EchoSocketKind::Raw; }
+    quint16 Identifier() const override { return OurIdentifier; }
+    int Fd() const override { return -1; }
+    int Send(quint32 address, int ttl, quint16 sequence,
+        const std::array<quint8, EchoDataSize>&) override
+    {
+        if (SendError != 0)
+            return SendError;
+        Sent.append({ address, ttl, sequence });
+        return 0;
+    }
+    EchoRead Receive(EchoArrival& arrival) override { return Take(Replies, arrival); }
+    EchoRead ReadReport(EchoArrival& arrival) override { return Take(Reports, arrival); }
+
+    QList<SentEcho> Sent;
+    QList<EchoArrival> Replies;
+    QList<EchoArrival> Reports;
+    int SendError = 0;
+
+private:
+    static EchoRead Take(QList<EchoArrival>& queue, EchoArrival& arrival)
+    {
+        if (queue.isEmpty())
+            return EchoRead::Empty;
+        arrival = queue.takeFirst();
+        return arrival.Status == IpSuccess ? EchoRead::Reply : EchoRead::Report;
+    }
+};
+
+// What became of each attempt, by the order it was enqueued.
+struct Results {
+    QList<std::optional<EchoAttemptResult>> Ended;
+
+    EchoAttemptDone Slot()
+    {
+        const qsizetype index = Ended.size();
+        Ended.append(std::nullopt);
+        return [this, index](const EchoAttemptResult& result) { Ended[index] = result; };
+    }
+};
+
+struct Engine {
+    explicit Engine(EchoPacing pacing = { 0, 1 << 20, 0 })
+        : core(clock, pacing)
+    {
+        auto fake = std::make_unique<FakeEchoSocket>();
+        socket = fake.get();
+        core.AddChannel(std::move(fake));
+    }
+
+    void Enqueue(quint32 address, int timeoutMs = 1000)
+    {
+        EchoAttempt attempt;
+        attempt.Address = address;
+        attempt.TimeoutMs = timeoutMs;
+        attempt.Done = results.Slot();
+        core.Enqueue(std::move(attempt));
+    }
+    EchoArrival ReplyTo(const SentEcho& sent, qint64 afterNs) const
+    {
+        return { sent.Address, OurIdentifier, sent.Sequence, IpSuccess,
+            clock.RealNs() + afterNs };
+    }
+    void Arrive(const EchoArrival& arrival)
+    {
+        (arrival.Status == IpSuccess ? socket->Replies : socket->Reports).append(arrival);
+        core.Drain(0, !socket->Reports.isEmpty());
+    }
+
+    SteppedClock clock;
+    EchoEngineCore core;
+    FakeEchoSocket* socket = nullptr;
+    Results results;
+};
+
+} // namespace
+
+class TestEchoEngine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameHostTwiceAtOnce();
+    void lateReplyAfterTimeOut();
+    void foreignReplies_data();
+    void foreignReplies();
+    void reportsKeepTheirReason_data();
+    void reportsKeepTheirReason();
+    void sequenceRestsTwiceTheTimeOut();
+    void pacingAndTimeOutFromTheSend();
+    void abandonEndsEverything();
+    void burstLargerThanTheSocketBuffer();
+};
+
+// Two attempts to one host at once each get their own answer, in whatever order the
+// answers come, with the round-trip time from their own send.
+void TestEchoEngine::sameHostTwiceAtOnce()
+{
+    Engine e;
+    e.Enqueue(HostA);
+    e.Enqueue(HostA);
+    e.core.Step();
+    QCOMPARE(e.socket->Sent.size(), 2);
+    QVERIFY(e.socket->Sent[0].Sequence != e.socket->Sent[1].Sequence);
+
+    e.Arrive(e.ReplyTo(e.socket->Sent[1], 7 * Ms));
+    QVERIFY(!e.results.Ended[0]);
+    QCOMPARE(e.results.Ended[1]->Status, int(IpSuccess));
+    QCOMPARE(e.results.Ended[1]->RoundTripMs, 7);
+    // The same answer again counts for nothing.
+    e.Arrive(e.ReplyTo(e.socket->Sent[1], 8 * Ms));
+    QVERIFY(!e.results.Ended[0]);
+
+    e.Arrive(e.ReplyTo(e.socket->Sent[0], 12 * Ms));
+    QCOMPARE(e.results.Ended[0]->Status, int(IpSuccess));
+    QCOMPARE(e.results.Ended[0]->RoundTripMs, 12);
+    QCOMPARE(e.core.InFlight(), 0);
+}
+
+// An answer that comes after its attempt timed out is dropped, and it does not answer the
+// next attempt to the same host either.
+void TestEchoEngine::lateReplyAfterTimeOut()
+{
+    Engine e;
+    e.Enqueue(HostA, 100);
+    QCOMPARE(e.core.Step(), e.clock.Now + 100 * Ms);
+    e.clock.Now += 99 * Ms;
+    e.core.Step();
+    QVERIFY(!e.results.Ended[0]);
+    e.clock.Now += 1 * Ms;
+    QCOMPARE(e.core.Step(), std::nullopt);
+    QCOMPARE(e.results.Ended[0]->Status, int(IpReqTimedOut));
+
+    e.Enqueue(HostA, 100);
+    e.core.Step();
+    QCOMPARE(e.socket->Sent.size(), 2);
+    e.Arrive(e.ReplyTo(e.socket->Sent[0], 0));
+    QVERIFY(!e.results.Ended[1]);
+    QCOMPARE(e.core.InFlight(), 1);
+    e.Arrive(e.ReplyTo(e.socket->Sent[1], 3 * Ms));
+    QCOMPARE(e.results.Ended[1]->Status, int(IpSuccess));
+}
+
+void TestEchoEngine::foreignReplies_data()
+{
+    QTest::addColumn<int>("identifier");
+    QTest::addColumn<quint32>("source");
+    QTest::addColumn<int>("sequenceOffset");
+    QTest::newRow("another program's identifier") << 0x4243 << HostA << 0;
+    QTest::newRow("another source") << int(OurIdentifier) << HostB << 0;
+    QTest::newRow("a sequence never sent") << int(OurIdentifier) << HostA << 1;
+}
+
+// Replies that are not to one of our requests end nothing.
+void TestEchoEngine::foreignReplies()
+{
+    QFETCH(int, identifier);
+    QFETCH(quint32, source);
+    QFETCH(int, sequenceOffset);
+    Engine e;
+    e.Enqueue(HostA);
+    e.core.Step();
+    const SentEcho sent = e.socket->Sent.at(0);
+    e.Arrive({ source, quint16(identifier), quint16(sent.Sequence + sequenceOffset), IpSuccess,
+        e.clock.RealNs() });
+    e.Arrive({ source, quint16(identifier), quint16(sent.Sequence + sequenceOffset),
+        IpDestHostUnreachable, 0 });
+    QVERIFY(!e.results.Ended[0]);
+    QCOMPARE(e.core.InFlight(), 1);
+    e.Arrive(e.ReplyTo(sent, 0));
+    QCOMPARE(e.results.Ended[0]->Status, int(IpSuccess));
+}
+
+void TestEchoEngine::reportsKeepTheirReason_data()
+{
+    QTest::addColumn<int>("sendError");
+    QTest::addColumn<int>("reportStatus");
+    QTest::addColumn<int>("status");
+    QTest::newRow("router: host unreachable") << 0 << int(IpDestHostUnreachable)
+                                              << int(IpDestHostUnreachable);
+    QTest::newRow("TTL expired") << 0 << int(IpTtlExpiredTransit) << int(IpTtlExpiredTransit);
+    QTest::newRow("own route: no network") << ENETUNREACH << 0 << int(IpDestNetUnreachable);
+    QTest::newRow("own route: prohibited") << EACCES << 0 << int(IpDestHostUnreachable);
+}
+
+// An error report, or a send the local stack refuses, ends the attempt at once with its
+// own reason, not by time-out.
+void TestEchoEngine::reportsKeepTheirReason()
+{
+    QFETCH(int, sendError);
+    QFETCH(int, reportStatus);
+    Engine e;
+    e.socket->SendError = sendError;
+    e.Enqueue(HostA);
+    e.core.Step();
+    if (reportStatus != 0) {
+        QVERIFY(!e.results.Ended[0]);
+        const SentEcho sent = e.socket->Sent.at(0);
+        e.Arrive({ sent.Address, OurIdentifier, sent.Sequence, reportStatus, 0 });
+    }
+    QTEST(e.results.Ended[0]->Status, "status");
+    QCOMPARE(e.core.InFlight(), 0);
+}
+
+// Sequences are taken in turn; once all are used, the oldest is taken again only after
+// twice the time-out, however long ago its attempt ended.
+void TestEchoEngine::sequenceRestsTwiceTheTimeOut()
+{
+    Engine e;
+    for (int i = 0; i < SequenceTable::Size; ++i)
+        e.Enqueue(HostA + quint32(i % 200), 1000);
+    e.core.Step();
+    QCOMPARE(e.socket->Sent.size(), SequenceTable::Size);
+    const quint16 first = e.socket->Sent.first().Sequence;
+    e.Arrive(e.ReplyTo(e.socket->Sent.first(), 0));
+
+    e.Enqueue(HostB, 1000);
+    e.core.Step();
+    QCOMPARE(e.core.Queued(), 1);
+    e.clock.Now += 1000 * Ms;
+    e.core.Step();
+    QCOMPARE(e.core.InFlight(), 0);
+    QCOMPARE(e.results.Ended[1]->Status, int(IpReqTimedOut));
+    QCOMPARE(e.core.Queued(), 1);
+    e.clock.Now += 999 * Ms;
+    e.core.Step();
+    QCOMPARE(e.core.Queued(), 1);
+    e.clock.Now += 1 * Ms;
+    e.core.Step();
+    QCOMPARE(e.core.Queued(), 0);
+    QCOMPARE(e.socket->Sent.last().Sequence, first);
+    QCOMPARE(e.socket->Sent.last().Address, HostB);
+}
+
+// A burst goes out at once, the rest one gap apart; an attempt's time-out runs from its
+// own send, not from when it was queued.
+void TestEchoEngine::pacingAndTimeOutFromTheSend()
+{
+    Engine e({ 1 * Ms, 2, 0 });
+    const qint64 start = e.clock.Now;
+    for (int i = 0; i < 5; ++i)
+        e.Enqueue(HostA, 100);
+    // Two at once; then the engine sleeps until the next two are due together.
+    QCOMPARE(e.core.Step(), start + 2 * Ms);
+    QCOMPARE(e.socket->Sent.size(), 2);
+    e.clock.Now += Ms / 2;
+    e.core.Step();
+    QCOMPARE(e.socket->Sent.size(), 2);
+    e.clock.Now = start + 2 * Ms;
+    QCOMPARE(e.core.Step(), start + 3 * Ms);
+    QCOMPARE(e.socket->Sent.size(), 4);
+    e.clock.Now = start + 3 * Ms;
+    QCOMPARE(e.core.Step(), start + 100 * Ms);
+    QCOMPARE(e.socket->Sent.size(), 5);
+
+    const auto endedAt = [&](qint64 ms) {
+        e.clock.Now = start + ms * Ms;
+        e.core.Step();
+        QList<bool> ended;
+        for (const auto& result : e.results.Ended)
+            ended.append(result.has_value());
+        return ended;
+    };
+    QCOMPARE(endedAt(100), QList<bool>({ true, true, false, false, false }));
+    QCOMPARE(endedAt(101), QList<bool>({ true, true, false, false, false }));
+    QCOMPARE(endedAt(102), QList<bool>({ true, true, true, true, false }));
+    QCOMPARE(endedAt(103), QList<bool>({ true, true, true, true, true }));
+}
+
+void TestEchoEngine::abandonEndsEverything()
+{
+    Engine e({ 1 * Ms, 1, 0 });
+    e.Enqueue(HostA);
+    e.Enqueue(HostB);
+    e.core.Step();
+    QCOMPARE(e.core.InFlight(), 1);
+    QCOMPARE(e.core.Queued(), 1);
+    e.core.AbandonAll();
+    for (const auto& ended : e.results.Ended)
+        QVERIFY(ended && ended->Abandoned);
+    QCOMPARE(e.core.InFlight() + e.core.Queued(), 0);
+}
+
+// Ten thousand echoes handed in at once, far more replies than the socket's default buffer
+// holds, are all answered on loopback: the pacing and the reads keep up.
+void TestEchoEngine::burstLargerThanTheSocketBuffer()
+{
+    SKIP_WITHOUT_ECHO();
+    constexpr int Count = 10000;
+    EchoEngine engine;
+    const EchoEngine::Channel channel = engine.ChannelHere();
+    QVERIFY(channel.Number >= 0);
+    std::atomic<int> answered { 0 };
+    std::atomic<int> ended { 0 };
+    for (int i = 0; i < Count; ++i) {
+        EchoAttempt attempt;
+        attempt.Address = 0x7f010001 + quint32(i);
+        attempt.Channel = channel.Number;
+        attempt.TimeoutMs = 5000;
+        attempt.Done = [&](const EchoAttemptResult& result) {
+            if (result.Status == IpSuccess)
+                ++answered;
+            ++ended;
+        };
+        QVERIFY(engine.Submit(std::move(attempt)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ended.load(), Count, 60000);
+    QCOMPARE(answered.load(), Count);
+    engine.Stop();
+}
+
+QTEST_GUILESS_MAIN(TestEchoEngine)
+#include "tst_EchoEngine.moc"
