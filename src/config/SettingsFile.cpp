@@ -219,6 +219,7 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
             s.MaxConnections = ini.ReadInteger(WebServ, QStringLiteral("MaxConnections"), 0);
             s.BindPort = ini.ReadInteger(WebServ, QStringLiteral("BindPort"), 81);
             s.KeepAlive = ini.ReadBool(WebServ, QStringLiteral("KeepAlive"), false);
+            s.Metrics = ini.ReadBool(WebServ, QStringLiteral("Metrics"), false);
             s.Active = ini.ReadBool(WebServ, QStringLiteral("Active"), false);
         });
         const bool listening = effects.ApplyReportServer(store.Current());
