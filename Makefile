@@ -2,13 +2,16 @@
 #   make run    builds and starts the program (on a virtual display when there is none)
 #   make test   builds with the sanitizers and runs every test through CTest
 #   make package   builds the Debian package (build-package/orvane_*.deb)
+#   make fuzz   builds the libFuzzer programs with clang and runs each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 PACKAGE_BUILD_DIR ?= build-package
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps build build-tests package
+.PHONY: run test deps build build-tests package fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,3 +36,9 @@ package: deps
 	  -DORV_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(PACKAGE_BUILD_DIR) -j $(JOBS)
 	cd $(PACKAGE_BUILD_DIR) && cpack -G DEB
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target orv_fuzzers
+	bash scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)

@@ -1,13 +1,17 @@
-// The report web service under load: how long a page build takes for a large host list
-// and connections table, how many requests a second the server answers to many keep-alive
-// clients, and how long the connections listing and the table refill take on this machine.
+// The report web service under load: first the pages a second that the server answers
+// with 100 items and 10 keep-alive clients, with the system's own probes (the processor's
+// clock sampled in the background), measured by our own clients and then by wrk in the
+// same run when wrk is installed (Debian package wrk); then how long a page build takes
+// for a large host list and connections table, how many requests a second the server
+// answers to many keep-alive clients, and how long the connections listing and the table
+// refill take on this machine.
 //
 // Usage: bench_Report [clients] [seconds]   (default: 50 clients for 5 seconds)
 // With ORV_BENCH_SERVE=<port> it only serves the page on that port until killed, for an
-// outside load generator such as wrk.
+// outside load generator.
 //
-// The CPU-speed probe sleeps half a second in every real build; it is left out here (the
-// page shows 0 MHz) so that the figures measure the program's own work.
+// The large-list figures leave the processor's clock out (the page shows 0 MHz), so that
+// they measure the program's own work.
 
 #include "monitor/HostList.h"
 #include "report/ReportPage.h"
@@ -19,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -132,7 +137,25 @@ void RunClient(int port, const std::atomic<bool>& stop, std::atomic<long>& answe
     close(fd);
 }
 
-void MeasureServer(ReportPage& page, int clients, int seconds)
+// wrk against the running server, its report printed as it is; skipped without wrk.
+void RunWrk(int port, int connections, int seconds)
+{
+    const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
+    if (wrk.isEmpty()) {
+        std::printf("wrk: not installed (Debian package wrk), skipped\n");
+        return;
+    }
+    QProcess process;
+    process.start(wrk,
+        { QStringLiteral("-t2"), QStringLiteral("-c%1").arg(connections),
+            QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"),
+            QStringLiteral("http://127.0.0.1:%1/").arg(port) });
+    process.waitForFinished((seconds + 30) * 1000);
+    std::printf("wrk -t2 -c%d -d%ds:\n%s", connections, seconds,
+        process.readAllStandardOutput().constData());
+}
+
+void MeasureServer(ReportPage& page, int clients, int seconds, bool withWrk = false)
 {
     ReportServer server(page);
     server.SetBindPort(0);
@@ -153,6 +176,8 @@ void MeasureServer(ReportPage& page, int clients, int seconds)
     const double elapsed = timer.nsecsElapsed() / 1e9;
     std::printf("server, %d keep-alive clients: %.1f requests/s (%ld in %.1f s)\n", clients,
         answered / elapsed, answered.load(), elapsed);
+    if (withWrk)
+        RunWrk(server.ListeningPort(), clients, seconds);
     server.Stop();
 }
 
@@ -222,6 +247,17 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+
+    {
+        HostList fewHosts;
+        FillHostList(fewHosts, 100);
+        ConnectionsTable fewConnections;
+        FillConnections(fewConnections, 50);
+        SystemReportProbes systemProbes;
+        ReportPage fewItemsPage(fewHosts, fewConnections, systemProbes);
+        std::printf("100 items, system probes (needed: at least 100 pages/s)\n");
+        MeasureServer(fewItemsPage, 10, seconds, true);
     }
 
     const QByteArray sample = page.BuildReportPage();

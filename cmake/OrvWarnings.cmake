@@ -10,3 +10,9 @@ if(ORV_SANITIZE)
   target_compile_options(orv_build_options INTERFACE ${ORV_SANITIZER_FLAGS})
   target_link_options(orv_build_options INTERFACE ${ORV_SANITIZER_FLAGS})
 endif()
+
+# Coverage feedback for libFuzzer in every library the fuzz programs link; the programs
+# themselves add the fuzzer's main.
+if(ORV_FUZZ)
+  target_compile_options(orv_build_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -15,6 +15,8 @@ PACKAGES=(
   libcurl4-openssl-dev libmicrohttpd-dev libssl-dev openssl ca-certificates
   # desktop bits: icon theme, fonts, opening folders and addresses, running without a display
   adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils xvfb xauth x11-utils
+  # fuzzing: clang and its runtime libraries, libFuzzer among them
+  clang libclang-rt-14-dev
   # test peers: SMTP server, fake modem on a pty, network namespaces, certificates
   python3 python3-aiosmtpd socat iproute2 iputils-ping procps
   # package building and its checks

@@ -1,22 +1,48 @@
 #include "common/InstallLocation.h"
 #include "common/ProductInfo.h"
 #include "common/ProgramFolder.h"
+#include "platform/InstanceLock.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
+#include "ui/MessageService.h"
 #include "ui/OrvApplication.h"
 #include "ui/fmMain.h"
 
+#include <QDir>
 #include <QSessionManager>
 
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Says that another instance runs on the folder (it has been asked to come forward).
+int TellAlreadyRunning()
+{
+    const QString text = QStringLiteral("%1 is already running on the folder %2; its window "
+                                        "has been brought forward.")
+                             .arg(ProductName, QDir::toNativeSeparators(ProgramFolder()));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    Messages().ShowMessage(nullptr, ProductName, text, MessageIcon::Information);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Report clients, checks and journals share the descriptors; take all the system allows.
+    RaiseOpenFileLimit();
     OrvApplication app(argc, argv);
     // An installed program's first start makes its folder in the user's data folder.
     PrepareProgramFolder(ProgramFolder(),
                          InstalledDataFolder() + QStringLiteral("/examples/hosts.default"));
     // Made first, so that a signal during start-up waits for the event loop.
     TerminationSignals termination;
+    // Before any file of the program folder is read: one instance per folder.
+    InstanceLock instance(ProgramFolder());
+    if (instance.Acquire() == InstanceLock::Outcome::HeldElsewhere)
+        return TellAlreadyRunning();
     HostList hosts;
     int exitCode = 0;
     bool workersEnded = true;
@@ -35,6 +61,8 @@ int main(int argc, char* argv[])
                 QCoreApplication::exit(0);
             },
             Qt::SingleShotConnection);
+        QObject::connect(
+            &instance, &InstanceLock::ActivationRequested, &window, &TMainForm::ShowFromTray);
         window.ExecMonitor();
         if (!window.StartsHidden())
             window.show();

@@ -33,3 +33,8 @@ bool PrepareProgramFolder(const QString& folder, const QString& exampleHostList)
         QFile::copy(exampleHostList, dir.filePath(QStringLiteral("hosts.default")));
     return true;
 }
+
+QString DefaultLogPath()
+{
+    return ProgramFilePath(QStringLiteral("logs"));
+}

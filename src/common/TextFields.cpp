@@ -76,3 +76,17 @@ bool ReadFlag(const QString& text)
 {
     return ReadLenientNumber(text) == 1;
 }
+
+bool IsControlCharacter(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+QString BlankControlCharacters(QString text)
+{
+    for (QChar& c : text) {
+        if (IsControlCharacter(c))
+            c = u' ';
+    }
+    return text;
+}

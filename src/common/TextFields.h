@@ -14,3 +14,8 @@ int ReadLenientNumber(const QString& text);
 
 // A flag counts as set only when its text reads as exactly 1.
 bool ReadFlag(const QString& text);
+
+// The text with every control character (CR, LF, TAB, NUL, ... and DEL) turned into a
+// blank: what a one-line field may hold.
+QString BlankControlCharacters(QString text);
+bool IsControlCharacter(QChar c);

@@ -40,5 +40,7 @@ public:
     virtual void ApplyIcqClientProperties(const AppSettings& /*settings*/) { }
     // Connects or disconnects the ICQ client to match SendICQ; may throw.
     virtual void ApplyIcqConnection(bool /*sendIcq*/) { }
+    // ApplyIcqConnection threw; the load goes on. The window journals IcqConnectFailedText.
+    virtual void IcqConnectionFailed() { }
     virtual void RebuildToolsMenu() { }
 };

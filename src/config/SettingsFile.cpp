@@ -1,13 +1,15 @@
 #include "config/SettingsFile.h"
 
 #include "common/FileReplace.h"
+#include "common/LegacyText.h"
 #include "common/ProgramFolder.h"
 #include "config/PasswordProtection.h"
-#include "journal/Journal.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace {
 
@@ -31,6 +33,23 @@ const QString ShowColumnKeys[6] = {
     QStringLiteral("Uptime"),
 };
 
+// Every number is read into the range its control in the settings dialog allows or, where
+// no control sets it, a range whose arithmetic (seconds to milliseconds, window sizes
+// added up) cannot overflow.
+struct Bounds {
+    int minimum;
+    int maximum;
+};
+constexpr Bounds LayoutPosition { -1'000'000, 1'000'000 };
+constexpr Bounds LayoutSize { 0, 1'000'000 };
+constexpr Bounds PortNumber { 0, 65535 };
+
+int ReadBounded(
+    const IniFile& ini, const QString& section, const QString& key, int defaultValue, Bounds bounds)
+{
+    return ini.ReadInteger(section, key, defaultValue, bounds.minimum, bounds.maximum);
+}
+
 QString IndexedKey(const char* prefix, std::size_t index)
 {
     return QLatin1String(prefix) + QString::number(index);
@@ -40,17 +59,14 @@ template <std::size_t N>
 void ReadWidths(const IniFile& ini, const char* prefix, std::array<int, N>& widths)
 {
     for (std::size_t i = 0; i < N; ++i)
-        widths[i] = ini.ReadInteger(Screen, IndexedKey(prefix, i), widths[i]);
+        widths[i] = ReadBounded(ini, Screen, IndexedKey(prefix, i), widths[i], LayoutSize);
 }
 
 template <std::size_t N>
-bool WriteWidths(IniFile& ini, const char* prefix, const std::array<int, N>& widths)
+void WriteWidths(IniFile& ini, const char* prefix, const std::array<int, N>& widths)
 {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (!ini.WriteInteger(Screen, IndexedKey(prefix, i), widths[i]))
-            return false;
-    }
-    return true;
+    for (std::size_t i = 0; i < N; ++i)
+        ini.WriteInteger(Screen, IndexedKey(prefix, i), widths[i]);
 }
 
 WindowLayout ReadWindowLayout(
@@ -58,12 +74,14 @@ WindowLayout ReadWindowLayout(
 {
     WindowLayout layout;
     const QPoint centred = effects.CentredWindowPosition();
-    layout.Left = ini.ReadInteger(Screen, QStringLiteral("Left"), centred.x());
-    layout.Top = ini.ReadInteger(Screen, QStringLiteral("Top"), centred.y());
-    layout.Height = ini.ReadInteger(Screen, QStringLiteral("Height"), layout.Height);
-    layout.Width = ini.ReadInteger(Screen, QStringLiteral("Width"), layout.Width);
-    layout.NdHeight = ini.ReadInteger(Screen, QStringLiteral("NdHeight"), layout.NdHeight);
-    layout.EvHeight = ini.ReadInteger(Screen, QStringLiteral("EvHeight"), layout.EvHeight);
+    layout.Left = ReadBounded(ini, Screen, QStringLiteral("Left"), centred.x(), LayoutPosition);
+    layout.Top = ReadBounded(ini, Screen, QStringLiteral("Top"), centred.y(), LayoutPosition);
+    layout.Height = ReadBounded(ini, Screen, QStringLiteral("Height"), layout.Height, LayoutSize);
+    layout.Width = ReadBounded(ini, Screen, QStringLiteral("Width"), layout.Width, LayoutSize);
+    layout.NdHeight
+        = ReadBounded(ini, Screen, QStringLiteral("NdHeight"), layout.NdHeight, LayoutSize);
+    layout.EvHeight
+        = ReadBounded(ini, Screen, QStringLiteral("EvHeight"), layout.EvHeight, LayoutSize);
     ReadWidths(ini, "EvCol", layout.EvCol);
     ReadWidths(ini, "ConCol", layout.ConCol);
     ReadWidths(ini, "NdCol", layout.NdCol);
@@ -74,7 +92,7 @@ WindowLayout ReadWindowLayout(
     for (std::size_t i = 0; i < columns.Shown.size(); ++i) {
         const std::size_t column = i + 1;
         columns.Shown[i] = ini.ReadBool(ShowColumnsSection, ShowColumnKeys[i], true);
-        const int stored = ini.ReadInteger(Screen, IndexedKey("Col", column), 0);
+        const int stored = ReadBounded(ini, Screen, IndexedKey("Col", column), 0, LayoutSize);
         layout.Col[column] = !columns.Shown[i] ? 0 : stored > 0 ? stored : defaults.Col[column];
     }
     return layout;
@@ -92,19 +110,18 @@ bool ConfigIniExists()
     return QFileInfo::exists(ProgramFilePath(ConfigFileName));
 }
 
-QString DefaultLogPath()
+bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
 {
-    return ProgramFilePath(QStringLiteral("logs"));
+    return LoadAppSettings(ConfigIni(), store, effects);
 }
 
-bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
+bool LoadAppSettings(const IniFile& ini, SettingsStore& store, SettingsEffects& effects)
 {
     try {
         store.Update([](AppSettings& s) {
             s.IcqRecipients.clear();
             s.MailRecipients.clear();
         });
-        const IniFile ini = ConfigIni();
         const auto update
             = [&store](const std::function<void(AppSettings&)>& change) { store.Update(change); };
 
@@ -113,19 +130,25 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
         effects.SetStayOnTop(stayOnTop);
 
         update([&](AppSettings& s) {
+            // Not clamped: a value beyond 0..3 means "leave the priority as it is".
             s.Priority = ini.ReadInteger(Options, QStringLiteral("Priority"), 2);
-            s.RequestSize = ini.ReadInteger(Options, QStringLiteral("RequestSize"), 32);
-            s.TTL = ini.ReadInteger(Options, QStringLiteral("TTL"), 128);
-            s.Timeout = ini.ReadInteger(Options, QStringLiteral("Timeout"), 1000);
-            s.Retries = ini.ReadInteger(Options, QStringLiteral("Retries"), 4);
-            s.NotifyInterval = ini.ReadInteger(Options, QStringLiteral("NotifyInterval"), 15000);
+            s.RequestSize
+                = ReadBounded(ini, Options, QStringLiteral("RequestSize"), 32, { 0, 65527 });
+            s.TTL = ReadBounded(ini, Options, QStringLiteral("TTL"), 128, { 0, 255 });
+            // Digits only in the dialog; a day is far beyond any useful echo timeout.
+            s.Timeout
+                = ReadBounded(ini, Options, QStringLiteral("Timeout"), 1000, { 0, 86'400'000 });
+            s.Retries = ReadBounded(ini, Options, QStringLiteral("Retries"), 4, { 0, 100 });
+            s.NotifyInterval = ReadBounded(
+                ini, Options, QStringLiteral("NotifyInterval"), 15000, { 0, 100'000 });
             s.AskBeforeStop = ini.ReadBool(Options, QStringLiteral("AskBeforeStop"), true);
             s.Baloon = ini.ReadBool(Notify, QStringLiteral("Baloon"), true);
             s.Sticky = ini.ReadBool(Options, QStringLiteral("Sticky"), true);
             s.HideOnIdle = ini.ReadBool(Options, QStringLiteral("HideOnIdle"), true);
         });
 
-        const int idleSeconds = ini.ReadInteger(Options, QStringLiteral("HideOnIdleInterval"), 60);
+        const int idleSeconds
+            = ReadBounded(ini, Options, QStringLiteral("HideOnIdleInterval"), 60, { 1, 1200 });
         update([&](AppSettings& s) { s.HideOnIdleInterval = idleSeconds; });
         effects.SetIdleTimerInterval(idleSeconds * 1000);
 
@@ -216,8 +239,9 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
         effects.ApplyWindowLayout(layout);
 
         update([&](AppSettings& s) {
-            s.MaxConnections = ini.ReadInteger(WebServ, QStringLiteral("MaxConnections"), 0);
-            s.BindPort = ini.ReadInteger(WebServ, QStringLiteral("BindPort"), 81);
+            s.MaxConnections
+                = ReadBounded(ini, WebServ, QStringLiteral("MaxConnections"), 0, { 0, 999'999 });
+            s.BindPort = ReadBounded(ini, WebServ, QStringLiteral("BindPort"), 81, { 1, 999'999 });
             s.KeepAlive = ini.ReadBool(WebServ, QStringLiteral("KeepAlive"), false);
             s.Metrics = ini.ReadBool(WebServ, QStringLiteral("Metrics"), false);
             s.Active = ini.ReadBool(WebServ, QStringLiteral("Active"), false);
@@ -227,20 +251,24 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
 
         update([&](AppSettings& s) {
             s.AutoRefresh = ini.ReadBool(WebPage, QStringLiteral("AutoRefresh"), false);
-            s.RefreshInterval = ini.ReadInteger(WebPage, QStringLiteral("RefreshInterval"), 5);
+            s.RefreshInterval
+                = ReadBounded(ini, WebPage, QStringLiteral("RefreshInterval"), 5, { 0, 100 });
         });
 
         update([&](AppSettings& s) {
             const AppSettings defaults;
-            s.UIN = ini.ReadInteger(IcqAccount, QStringLiteral("UIN"), 0);
+            s.UIN = ReadBounded(
+                ini, IcqAccount, QStringLiteral("UIN"), 0, { 0, std::numeric_limits<int>::max() });
             s.ICQAccountPassword
                 = UnprotectPassword(ini.ReadString(IcqAccount, QStringLiteral("Password"), {}));
             s.ICQAuthServer
                 = ini.ReadString(IcqAuth, QStringLiteral("Server"), defaults.ICQAuthServer);
-            s.ICQAuthPort = ini.ReadInteger(IcqAuth, QStringLiteral("Port"), defaults.ICQAuthPort);
+            s.ICQAuthPort = ReadBounded(
+                ini, IcqAuth, QStringLiteral("Port"), defaults.ICQAuthPort, PortNumber);
+            // Not clamped either: an unknown kind leaves the client's proxy kind unchanged.
             s.Type = ini.ReadInteger(IcqProxy, QStringLiteral("Type"), 0);
             s.ICQProxyServer = ini.ReadString(IcqProxy, QStringLiteral("Server"), {});
-            s.ICQProxyPort = ini.ReadInteger(IcqProxy, QStringLiteral("Port"), 0);
+            s.ICQProxyPort = ReadBounded(ini, IcqProxy, QStringLiteral("Port"), 0, PortNumber);
             s.ProxyAuth = ini.ReadBool(IcqProxy, QStringLiteral("ProxyAuth"), false);
             s.Login = ini.ReadString(IcqProxy, QStringLiteral("Login"), {});
             s.ICQProxyPassword
@@ -257,7 +285,7 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
         try {
             effects.ApplyIcqConnection(store.Current().SendICQ);
         } catch (...) {
-            WriteJournalEntry(IcqJournal, { IcqConnectFailedText });
+            effects.IcqConnectionFailed();
         }
         effects.RebuildToolsMenu();
         return true;
@@ -266,8 +294,9 @@ bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects)
     }
 }
 
-bool SaveWindowLayout(IniFile& ini, const WindowLayout& layout)
+bool SaveWindowLayout(IniFile& ini, const WindowLayout& layout, QString* error)
 {
+    ini.BeginChanges();
     const std::pair<const char*, int> sizes[] = {
         { "Left", layout.Left },
         { "Top", layout.Top },
@@ -276,12 +305,13 @@ bool SaveWindowLayout(IniFile& ini, const WindowLayout& layout)
         { "EvHeight", layout.EvHeight },
         { "NdHeight", layout.NdHeight },
     };
-    for (const auto& [key, value] : sizes) {
-        if (!ini.WriteInteger(Screen, QLatin1String(key), value))
-            return false;
-    }
-    return WriteWidths(ini, "Col", layout.Col) && WriteWidths(ini, "EvCol", layout.EvCol)
-        && WriteWidths(ini, "ConCol", layout.ConCol) && WriteWidths(ini, "NdCol", layout.NdCol);
+    for (const auto& [key, value] : sizes)
+        ini.WriteInteger(Screen, QLatin1String(key), value);
+    WriteWidths(ini, "Col", layout.Col);
+    WriteWidths(ini, "EvCol", layout.EvCol);
+    WriteWidths(ini, "ConCol", layout.ConCol);
+    WriteWidths(ini, "NdCol", layout.NdCol);
+    return ini.CommitChanges(error);
 }
 
 bool ReadHideOnRun(const IniFile& ini)
@@ -305,7 +335,7 @@ QStringList ReadRecipientList(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
+    QStringList lines = DecodeTextFile(file.readAll()).split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ProgramFolder.h"
 #include "config/AppSettings.h"
 #include "config/IniFile.h"
 #include "config/SettingsEffects.h"
@@ -9,7 +10,8 @@ inline constexpr char NoticeListFileName[] = "notice.list";
 inline constexpr char MailerListFileName[] = "mailer.list";
 
 inline const QString SettingsNotReadMessage = QStringLiteral("Oops... Some settings not readed :(");
-// Journaled to "_SYS_icq" when connecting the ICQ client fails during a load.
+// Journaled to "_SYS_icq" when connecting the ICQ client fails during a load (by the
+// window's SettingsEffects::IcqConnectionFailed: the journal lies above this layer).
 inline const QString IcqConnectFailedText = QStringLiteral(
     "Unable connect to ICQ server. Check the firewall settings and internet connection.");
 
@@ -17,17 +19,17 @@ inline const QString IcqConnectFailedText = QStringLiteral(
 IniFile ConfigIni();
 bool ConfigIniExists();
 
-// The journal root when LogPath is not set: "logs" in the program folder.
-QString DefaultLogPath();
-
 // Reads config.ini into the store and applies every setting through the effects, in the
 // fixed order of the load. An error at a step (a hook that throws) stops the load there:
 // what was applied before stays in force, later steps are not carried out, and false is
 // returned so that the window can show SettingsNotReadMessage.
 bool LoadAppSettings(SettingsStore& store, SettingsEffects& effects);
+// The same load from a file already read.
+bool LoadAppSettings(const IniFile& ini, SettingsStore& store, SettingsEffects& effects);
 
-// Writes the window layout keys of section "Screen" in their fixed order.
-bool SaveWindowLayout(IniFile& ini, const WindowLayout& layout);
+// Writes the window layout keys of section "Screen" in their fixed order, with one write
+// of the file. False, with the reason in error when asked for, when it failed.
+bool SaveWindowLayout(IniFile& ini, const WindowLayout& layout, QString* error = nullptr);
 
 // The single keys that are read or written outside a load.
 bool ReadHideOnRun(const IniFile& ini);

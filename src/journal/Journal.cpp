@@ -1,7 +1,8 @@
 #include "journal/Journal.h"
 
 #include "common/DateTimeText.h"
-#include "config/SettingsFile.h"
+#include "common/ProgramFolder.h"
+#include "common/TextFields.h"
 #include "config/SettingsStore.h"
 #include "journal/NewestFirstFile.h"
 
@@ -19,6 +20,12 @@ QString SanitizeJournalName(const QString& base)
     QString name = base;
     for (const QChar c : { u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>' })
         name.replace(c, u'_');
+    // A NUL would end the name where the system reads it; no control character belongs
+    // in a file name.
+    for (QChar& c : name) {
+        if (IsControlCharacter(c))
+            c = u'_';
+    }
     return name;
 }
 

@@ -18,7 +18,8 @@ inline const QString MailerJournal = QStringLiteral("_SYS_mailer");
 // The journal of one monitored host: "MON_" + its Host.
 QString HostJournalName(const QString& host);
 
-// The journal name with \ / : * ? " < > replaced by "_", so no name leaves the day folder.
+// The journal name with \ / : * ? " < > and control characters (NUL among them) replaced
+// by "_", so no name leaves the day folder or is cut short.
 QString SanitizeJournalName(const QString& base);
 // LogPath + "/" + the date as "mmm-dd-yyyy" with the locale's abbreviated month name.
 QString JournalDayFolder(const QDate& date);

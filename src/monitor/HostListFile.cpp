@@ -1,10 +1,58 @@
 #include "monitor/HostListFile.h"
 
 #include "common/FileReplace.h"
+#include "common/LegacyText.h"
 #include "common/ProgramFolder.h"
 #include "common/TextFields.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// A text field as the file can hold it: no separator, no control character (no line
+// break above all), and no byte order mark, which a reader takes off the first line.
+QString StorableField(const QString& field)
+{
+    return BlankControlCharacters(field).replace(u'|', u' ').replace(QChar(0xFEFF), u' ');
+}
+
+bool IsBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+bool IsCorruptLine(QStringView line)
+{
+    return std::any_of(
+        line.begin(), line.end(), [](QChar c) { return c != u'\t' && IsControlCharacter(c); });
+}
+
+// The whole file copied aside under a dated name that does not overwrite an older copy
+// (an identical copy of the same day is kept as it is). Empty, with the reason in error,
+// when no copy could be made.
+QString KeepCorruptCopy(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString stem
+        = path + QStringLiteral(".bad-") + QDate::currentDate().toString(Qt::ISODate);
+    for (int number = 1; number < 1000; ++number) {
+        const QString candidate = number == 1 ? stem : stem + u'-' + QString::number(number);
+        QFile existing(candidate);
+        if (existing.exists()) {
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+                return candidate;
+            continue;
+        }
+        return ReplaceFileContent(candidate, bytes, error) ? candidate : QString();
+    }
+    *error = QStringLiteral("too many copies");
+    return {};
+}
+
+} // namespace
 
 MonitoredItem ItemFromHostListLine(const QString& line)
 {
@@ -16,41 +64,49 @@ MonitoredItem ItemFromHostListLine(const QString& line)
     item.ResolveName = ReadLenientNumber(ExtractField(u'|', line, 5));
     item.NotifyWhenDown = ReadLenientNumber(ExtractField(u'|', line, 6));
     item.Active = ReadLenientNumber(ExtractField(u'|', line, 7));
-    item.IntervalMs = ReadLenientNumber(ExtractField(u'|', line, 8));
+    item.IntervalMs
+        = std::clamp(ReadLenientNumber(ExtractField(u'|', line, 8)), 0, LongestIntervalMs);
     item.CountdownMs = item.IntervalMs;
     return item;
 }
 
 QString HostListLine(const MonitoredItem& item)
 {
-    return QStringList { item.Description, item.Host, item.MethodText,
-        QString::number(item.MethodCode), QString::number(item.ResolveName),
-        QString::number(item.NotifyWhenDown), QString::number(item.Active),
-        QString::number(item.IntervalMs), QStringLiteral("0") }
+    return QStringList { StorableField(item.Description), StorableField(item.Host),
+        StorableField(item.MethodText), QString::number(item.MethodCode),
+        QString::number(item.ResolveName), QString::number(item.NotifyWhenDown),
+        QString::number(item.Active), QString::number(item.IntervalMs), QStringLiteral("0") }
         .join(u'|');
 }
 
 HostListReading ReadHostListFile(const QString& path)
 {
-    HostListReading reading;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return reading;
-    const QString text = QString::fromUtf8(file.readAll());
+        return {};
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return reading;
+        return {};
+    return ParseHostList(bytes);
+}
 
-    // A final line end does not start another line; any other empty line is a fault.
+HostListReading ParseHostList(const QByteArray& bytes)
+{
+    HostListReading reading;
+    const QString text = DecodeTextFile(bytes);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
         while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
             ++end;
-        if (end == start)
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (IsCorruptLine(line)) {
+            reading.corrupt = true;
             return reading;
-        reading.items.append(ItemFromHostListLine(text.mid(start, end - start)));
-        if (end < text.size() && text.at(end) == u'\r' && end + 1 < text.size()
-            && text.at(end + 1) == u'\n')
+        }
+        if (!IsBlankLine(line))
+            reading.items.append(ItemFromHostListLine(line.toString()));
+        if (end + 1 < text.size() && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
             ++end;
         start = end + 1;
     }
@@ -58,19 +114,50 @@ HostListReading ReadHostListFile(const QString& path)
     return reading;
 }
 
-bool WriteHostListFile(const QString& path, const QList<MonitoredItem>& items, QString* error)
+QByteArray HostListContent(const QList<MonitoredItem>& items)
 {
     QByteArray content;
     for (const MonitoredItem& item : items)
         content += HostListLine(item).toUtf8() + "\r\n";
-    return ReplaceFileContent(path, content, error);
+    return content;
 }
 
-bool LoadHostList(HostList& list)
+bool WriteHostListFile(const QString& path, const QList<MonitoredItem>& items, QString* error)
 {
-    const HostListReading reading = ReadHostListFile(ProgramFilePath(HostListFileName));
+    return ReplaceFileContent(path, HostListContent(items), error);
+}
+
+HostListLoad LoadHostList(HostList& list)
+{
+    const QString path = ProgramFilePath(HostListFileName);
+    HostListLoad load;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        list.ReplaceAll({});
+        return load;
+    }
+    const QByteArray bytes = file.readAll();
+    const HostListReading reading
+        = file.error() == QFileDevice::NoError ? ParseHostList(bytes) : HostListReading {};
+    // The next save writes only what was read: the rest must survive somewhere first.
+    if (reading.corrupt)
+        load.corruptCopy = KeepCorruptCopy(path, bytes, &load.copyError);
     list.ReplaceAll(reading.items);
-    return reading.complete;
+    load.complete = reading.complete;
+    return load;
+}
+
+QString HostListLoadMessage(const HostListLoad& load)
+{
+    QString message = QStringLiteral(
+        "Oops... File hosts.default was corrupted or not specified, some items may be not "
+        "avaliable :(");
+    if (!load.corruptCopy.isEmpty())
+        message += QStringLiteral("\n\nThe whole file was copied to \"%1\".")
+                       .arg(QFileInfo(load.corruptCopy).fileName());
+    else if (!load.copyError.isEmpty())
+        message += QStringLiteral("\n\nThe file could not be copied aside: %1").arg(load.copyError);
+    return message;
 }
 
 bool SaveHostList(const HostList& list, QString* error)

@@ -3,6 +3,8 @@
 #include "common/CurlInit.h"
 #include "common/ElapsedText.h"
 #include "monitor/HttpStatusTable.h"
+#include "platform/HostLookup.h"
+#include "platform/SocketLayer.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -21,6 +23,13 @@ const char UserAgent[] = "InetURL:/1.1";
 constexpr long ConnectTimeoutSeconds = 60;
 constexpr long StalledSeconds = 30;
 constexpr long MaxRedirects = 30;
+
+void SetDescriptorShortage(CheckFields& fields, int error)
+{
+    fields.CheckResult = QStringLiteral("Error");
+    fields.CheckReason = SystemErrorText(error);
+    fields.CheckOutcome = OutcomeError;
+}
 
 QMutex extraCaLock;
 QByteArray extraCaFile;
@@ -104,6 +113,12 @@ void TestHttp(CheckFields& fields, const CancelFlag& cancel)
     fields.CheckMethodLabel = QStringLiteral("HTTP");
     fields.CheckHost = UrlOf(fields.CheckHost);
 
+    // Without a descriptor the library fails in its resolver or its connect and says
+    // "Could not resolve host" or "Couldn't connect", which would blame the host.
+    if (const int shortage = DescriptorShortage()) {
+        SetDescriptorShortage(fields, shortage);
+        return;
+    }
     EnsureCurlInitialised();
     const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
@@ -148,6 +163,12 @@ void TestHttp(CheckFields& fields, const CancelFlag& cancel)
     const CURLcode code = curl_easy_perform(h);
     const qint64 elapsed = clock.elapsed();
 
+    long osError = 0;
+    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+    if (code != CURLE_OK && IsDescriptorShortage(osError)) {
+        SetDescriptorShortage(fields, int(osError));
+        return;
+    }
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.statusKnown)) {
         fields.CheckResult = QStringLiteral("Error");
         fields.CheckReason = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));

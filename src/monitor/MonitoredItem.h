@@ -48,7 +48,8 @@ struct MonitoredItem {
     int NotifyWhenDown = 0;
     int Active = 0;
     int IntervalMs = 0;
-    int CountdownMs = 0;
+    // 64 bits: counting down from any interval a file can hold never overflows.
+    qint64 CountdownMs = 0;
 
     int StateIcon = 0;
     ItemId Id = 0;

@@ -28,6 +28,33 @@ QString AnswerText(const QByteArray& answer)
 
 } // namespace
 
+ModemVerdict FinalModemVerdict(const QByteArray& answer)
+{
+    // Only whole lines count: a result code still arriving may be the start of another.
+    const QList<QByteArray> lines = answer.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line == "OK")
+            return ModemVerdict::Accepted;
+        if (line == "ERROR" || line.startsWith("+CMS ERROR:") || line.startsWith("+CME ERROR:"))
+            return ModemVerdict::Refused;
+    }
+    return ModemVerdict::Pending;
+}
+
+bool AnswerIsComplete(const QByteArray& answer, bool awaitingPrompt)
+{
+    return (awaitingPrompt && answer.contains("> "))
+        || FinalModemVerdict(answer) != ModemVerdict::Pending;
+}
+
+QString SmsPartRefusedText(int part, int parts)
+{
+    return QStringLiteral("SMS not sent in full: the GSM device refused part %1 of %2.")
+        .arg(part)
+        .arg(parts);
+}
+
 int GsmIndicatorPicture(GsmLinkState state)
 {
     switch (state) {
@@ -110,20 +137,33 @@ void GsmModem::SendSms(const QString& number, const QString& text)
 {
     // Each message takes a reference of its own, also one that fails part-way, so that a
     // phone never joins the parts of two messages.
-    for (const QString& pdu : BuildSmsPdus(number, text, m_nextReference++)) {
-        const auto prompt = Exchange(CmgsCommand(pdu));
+    const QStringList pdus = BuildSmsPdus(number, text, m_nextReference++);
+    for (qsizetype part = 0; part < pdus.size(); ++part) {
+        const QString& pdu = pdus.at(part);
+        const auto prompt = Exchange(CmgsCommand(pdu), true);
         if (!prompt) {
             JournalSms(GsmReadFailedText);
             return;
         }
         JournalSms(AnswerText(*prompt));
+        const bool several = pdus.size() > 1;
+        if (several && FinalModemVerdict(*prompt) == ModemVerdict::Refused) {
+            JournalSms(SmsPartRefusedText(int(part) + 1, int(pdus.size())));
+            return;
+        }
         m_pause(PromptPause);
-        const auto report = Exchange(MessageBytes(pdu));
+        const auto report = Exchange(MessageBytes(pdu), false);
         if (!report) {
             JournalSms(GsmReadFailedText);
             return;
         }
         JournalSms(AnswerText(*report));
+        // Sending the next part before the modem has taken this one would mix its answer
+        // into the next command's, and a part it refused leaves the message broken anyway.
+        if (several && FinalModemVerdict(*report) != ModemVerdict::Accepted) {
+            JournalSms(SmsPartRefusedText(int(part) + 1, int(pdus.size())));
+            return;
+        }
     }
 }
 
@@ -131,12 +171,12 @@ ChannelTestResult GsmModem::SendTestSms(const QString& number)
 {
     const ChannelTestResult readFailed { NoticeIcon::Error, GsmReadFailedText };
     const QString pdu = BuildSmsPdus(number, TestSmsText, 0).constFirst();
-    const auto prompt = Exchange(CmgsCommand(pdu));
+    const auto prompt = Exchange(CmgsCommand(pdu), true);
     if (!prompt)
         return readFailed;
     JournalSms(AnswerText(*prompt));
     m_pause(PromptPause);
-    if (!Exchange(MessageBytes(pdu)))
+    if (!Exchange(MessageBytes(pdu), false))
         return readFailed;
     return { NoticeIcon::Information, QStringLiteral("Test SMS sended successfully to ") + number };
 }
@@ -146,21 +186,30 @@ QByteArray GsmModem::MessageBytes(const QString& pdu)
     return pdu.toLatin1() + "\x1a\r\n";
 }
 
-std::optional<QByteArray> GsmModem::Exchange(const QByteArray& bytes)
+std::optional<QByteArray> GsmModem::Exchange(const QByteArray& bytes, bool awaitingPrompt)
 {
     // What was written is not looked at: a port that cannot be written cannot be read
-    // either, and the read reports it.
+    // either, and the read reports it. A late answer to an earlier command must not pass
+    // for the answer to this one.
+    DropUnreadInput();
     m_port->write(bytes);
     m_port->waitForBytesWritten(int(WriteTimeOut.count()));
-    return ReadAnswer();
+    return ReadAnswer(awaitingPrompt);
 }
 
-std::optional<QByteArray> GsmModem::ReadAnswer()
+void GsmModem::DropUnreadInput()
 {
-    // Whatever arrives within the whole time-out counts, however slowly it comes, unless
-    // the answer fills the buffer first.
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
+}
+
+std::optional<QByteArray> GsmModem::ReadAnswer(bool awaitingPrompt)
+{
+    // Whatever arrives within the whole time-out counts, however slowly it comes, until
+    // the answer is complete (the prompt, or a final result) or fills the buffer.
     const QDeadlineTimer deadline(ReadTimeOut);
-    while (m_port->bytesAvailable() < MaxAnswerBytes && !deadline.hasExpired()) {
+    while (m_port->bytesAvailable() < MaxAnswerBytes && !deadline.hasExpired()
+        && !AnswerIsComplete(m_port->peek(MaxAnswerBytes), awaitingPrompt)) {
         if (m_port->waitForReadyRead(int(deadline.remainingTime())))
             continue;
         if (m_port->error() != QSerialPort::TimeoutError)

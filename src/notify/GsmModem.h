@@ -27,6 +27,22 @@ inline const QString GsmNotConnectedText
 inline const QString GsmReadFailedText = QStringLiteral("Failed to read GSM device port.");
 inline const QString TestSmsText = QStringLiteral("Hello World!");
 
+// What an answer of the modem says so far.
+enum class ModemVerdict {
+    Pending, // no final result code yet
+    Accepted, // "OK"
+    Refused, // "ERROR", "+CMS ERROR: n" or "+CME ERROR: n"
+};
+
+// The final result code in an answer, each code alone on its line as the modem sends it;
+// the first one found counts.
+ModemVerdict FinalModemVerdict(const QByteArray& answer);
+// Whether the answer holds the modem's prompt for the message ("> ") or a final result.
+bool AnswerIsComplete(const QByteArray& answer, bool awaitingPrompt);
+
+// "SMS not sent in full: the GSM device refused part 2 of 3."
+QString SmsPartRefusedText(int part, int parts);
+
 // The modem on its serial port: opened when the settings are loaded and held until the
 // next load or the end, it sends each text with "AT+CMGS=" in PDU mode and journals what
 // the modem answers in "_SYS_sms". Everything runs on the window's thread and blocks it:
@@ -59,7 +75,11 @@ public:
     GsmLinkState State() const { return m_state; }
 
     bool IsConnected() const override { return GsmConnected(); }
-    // The answers are journaled, never judged: an ERROR from the modem is no failure here.
+    // The answers are journaled. Each part waits for the modem's final answer (within the
+    // read time-out) before the next command, and what the modem had left unread is thrown
+    // away before each command. A part of a long message that the modem refuses, or does
+    // not accept in time, ends the message with a failure line; a one-part message is only
+    // journaled, whatever the modem answered.
     void SendSms(const QString& number, const QString& text) override;
 
     // The settings dialog's "Test message": "Hello World!" to the number over the port as
@@ -74,8 +94,9 @@ private:
     void SetState(GsmLinkState state);
     // Writes the bytes, then reads what the modem answers within the read time-out;
     // nothing when the read fails.
-    std::optional<QByteArray> Exchange(const QByteArray& bytes);
-    std::optional<QByteArray> ReadAnswer();
+    std::optional<QByteArray> Exchange(const QByteArray& bytes, bool awaitingPrompt);
+    std::optional<QByteArray> ReadAnswer(bool awaitingPrompt);
+    void DropUnreadInput();
     static QByteArray MessageBytes(const QString& pdu);
 
     const SettingsStore& m_settings;

@@ -29,12 +29,23 @@ QString ExtractMailAddress(const QString& written)
 QStringList SplitMailAddresses(const QString& entry)
 {
     QStringList addresses;
+    for (const QString& written : SplitWrittenAddresses(entry)) {
+        const QString address = ExtractMailAddress(written);
+        if (!address.isEmpty())
+            addresses.append(address);
+    }
+    return addresses;
+}
+
+QStringList SplitWrittenAddresses(const QString& entry)
+{
+    QStringList addresses;
     QString current;
     bool quoted = false;
     const auto take = [&] {
-        const QString address = ExtractMailAddress(current);
-        if (!address.isEmpty())
-            addresses.append(address);
+        const QString written = current.trimmed();
+        if (!written.isEmpty())
+            addresses.append(written);
         current.clear();
     };
     for (const QChar c : entry) {

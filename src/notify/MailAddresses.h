@@ -23,3 +23,6 @@ QString ExtractMailAddress(const QString& written);
 // The addresses of a recipient entry: split at commas outside double quotes, each taken
 // by ExtractMailAddress; empty pieces are left out.
 QStringList SplitMailAddresses(const QString& entry);
+
+// The pieces of an entry as written, split the same way and trimmed; empty ones left out.
+QStringList SplitWrittenAddresses(const QString& entry);

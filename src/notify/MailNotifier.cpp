@@ -34,7 +34,8 @@ void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reas
     for (const QString& entry : settings.MailRecipients) {
         QCoreApplication::processEvents();
         message.To = entry;
-        if (SendMailMessage(account, message)) {
+        QString refusal;
+        if (SendMailMessage(account, message, &refusal)) {
             if (settings.MailSuccess) {
                 WriteJournalEntry(MailerJournal,
                     { QStringLiteral("Mail sended. Destination address: ") + entry + u'.' });
@@ -42,7 +43,8 @@ void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reas
         } else if (settings.MailFailure) {
             WriteJournalEntry(MailerJournal,
                 { QStringLiteral("Mail sending failure. Destination address: ") + entry
-                    + QStringLiteral(". Check firewall and SMTP settings.") });
+                    + QStringLiteral(". Check firewall and SMTP settings.")
+                    + (refusal.isEmpty() ? QString() : u' ' + refusal) });
         }
     }
 }

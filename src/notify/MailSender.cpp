@@ -4,9 +4,12 @@
 #include "notify/MailAddresses.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -20,7 +23,6 @@ constexpr qsizetype EncodedWordBytes = 45;
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using CurlUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-using CurlMime = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
 
 CurlList MakeList(const QList<QByteArray>& lines)
 {
@@ -35,13 +37,17 @@ CurlList MakeList(const QList<QByteArray>& lines)
     return list;
 }
 
+bool IsPrintableAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
 // Header text as it is when it is printable ASCII, else as UTF-8 encoded words on folded
 // lines; either way nothing in it can end the header.
 QByteArray EncodeHeaderText(const QString& text)
 {
-    const bool printable = std::all_of(text.begin(), text.end(),
-        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
-    if (printable)
+    if (IsPrintableAscii(text))
         return text.toLatin1();
 
     QList<QByteArray> words { QByteArray() };
@@ -58,34 +64,93 @@ QByteArray EncodeHeaderText(const QString& text)
     return words.join("\r\n ");
 }
 
-// One multipart/alternative part holding the quoted-printable text part, or the HTML part
-// when there is no text.
-CurlMime BuildBody(CURL* curl, const MailMessage& message)
+// A display name in front of an address is encoded like any header text; the address
+// itself stays as written. Each address of the entry is one item of the list.
+QByteArray EncodeAddressList(const QString& entry)
 {
-    CurlMime mime(curl_mime_init(curl), curl_mime_free);
-    CurlMime alternative(curl_mime_init(curl), curl_mime_free);
-    if (!mime || !alternative)
-        return CurlMime(nullptr, curl_mime_free);
-
-    const bool plain = !message.TextBody.isEmpty();
-    const QByteArray content = (plain ? message.TextBody : message.HtmlBody).toUtf8();
-    CurlList bodyHeaders = MakeList({ "Content-Disposition: inline",
-        plain ? "Content-Description: Message text" : "Content-Description: HTML text" });
-    CurlList containerHeaders = MakeList({ "Content-Description: Multipart message" });
-    curl_mimepart* body = curl_mime_addpart(alternative.get());
-    curl_mimepart* container = curl_mime_addpart(mime.get());
-    if (!body || !container || !bodyHeaders || !containerHeaders
-        || curl_mime_data(body, content.constData(), size_t(content.size())) != CURLE_OK
-        || curl_mime_type(body, plain ? "text/plain; charset=UTF-8" : "text/html; charset=UTF-8")
-            != CURLE_OK
-        || curl_mime_encoder(body, "quoted-printable") != CURLE_OK
-        || curl_mime_headers(body, bodyHeaders.release(), 1) != CURLE_OK
-        || curl_mime_subparts(container, alternative.release()) != CURLE_OK
-        || curl_mime_type(container, "multipart/alternative") != CURLE_OK
-        || curl_mime_headers(container, containerHeaders.release(), 1) != CURLE_OK) {
-        return CurlMime(nullptr, curl_mime_free);
+    QList<QByteArray> items;
+    for (const QString& written : SplitWrittenAddresses(entry)) {
+        const qsizetype open = written.lastIndexOf(u'<');
+        QString name = open > 0 ? written.left(open).trimmed() : QString();
+        if (name.isEmpty() || IsPrintableAscii(name)) {
+            items.append(EncodeHeaderText(written));
+            continue;
+        }
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+            name = name.mid(1, name.size() - 2).replace(QLatin1String("\\\""), QLatin1String("\""));
+        items.append(EncodeHeaderText(name) + ' ' + EncodeHeaderText(written.mid(open)));
     }
-    return mime;
+    return items.join(", ");
+}
+
+// Quoted-printable (RFC 2045) of UTF-8 text: line breaks become CR LF, lines are folded
+// with soft breaks before 76 characters, and a blank at a line's end is encoded so that
+// no mail system drops it.
+QByteArray QuotedPrintable(const QByteArray& text)
+{
+    constexpr int LineLength = 75; // room for the soft break's "="
+    QByteArray encoded;
+    int column = 0;
+    const auto put = [&](const QByteArray& piece) {
+        if (column + piece.size() > LineLength) {
+            encoded += "=\r\n";
+            column = 0;
+        }
+        encoded += piece;
+        column += int(piece.size());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text.at(i));
+        if (byte == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            continue; // the LF that follows ends the line
+        if (byte == '\n') {
+            encoded += "\r\n";
+            column = 0;
+            continue;
+        }
+        const bool lineEnd = i + 1 == text.size() || text.at(i + 1) == '\n'
+            || (text.at(i + 1) == '\r' && i + 2 < text.size() && text.at(i + 2) == '\n');
+        const bool literal = (byte >= 33 && byte <= 126 && byte != '=')
+            || ((byte == ' ' || byte == '\t') && !lineEnd);
+        put(literal ? QByteArray(1, char(byte))
+                    : '=' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0'));
+    }
+    return encoded;
+}
+
+// The whole message: header lines, then one quoted-printable part, the text when there is
+// any, else the HTML.
+QByteArray ComposeMessage(const MailMessage& message)
+{
+    const bool plain = !message.TextBody.isEmpty();
+    const QList<QByteArray> header {
+        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+        "From: " + EncodeAddressList(message.From),
+        "To: " + EncodeAddressList(message.To),
+        "Subject: " + EncodeHeaderText(message.Subject),
+        "MIME-Version: 1.0",
+        plain ? "Content-Type: text/plain; charset=UTF-8"
+              : "Content-Type: text/html; charset=UTF-8",
+        "Content-Transfer-Encoding: quoted-printable",
+        "Content-Disposition: inline",
+        plain ? "Content-Description: Message text" : "Content-Description: HTML text",
+    };
+    return header.join("\r\n") + "\r\n\r\n"
+        + QuotedPrintable((plain ? message.TextBody : message.HtmlBody).toUtf8()) + "\r\n";
+}
+
+struct Upload {
+    QByteArray Data;
+    qsizetype Sent = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* upload = static_cast<Upload*>(user);
+    const size_t piece = std::min(size * count, size_t(upload->Data.size() - upload->Sent));
+    std::memcpy(buffer, upload->Data.constData() + upload->Sent, piece);
+    upload->Sent += qsizetype(piece);
+    return piece;
 }
 
 CurlUrl BuildUrl(const MailServerAddress& server)
@@ -102,6 +167,11 @@ CurlUrl BuildUrl(const MailServerAddress& server)
     return url;
 }
 
+bool PasswordNeedsEncryption(const SmtpAccount& account, const MailServerAddress& server)
+{
+    return !account.Password.isEmpty() && !IsLoopbackHost(server.Host);
+}
+
 CURLcode Transfer(const MailServerAddress& server, const SmtpAccount& account,
     const MailMessage& message, const QStringList& recipients, bool authenticate)
 {
@@ -114,15 +184,9 @@ CURLcode Transfer(const MailServerAddress& server, const SmtpAccount& account,
     for (const QString& recipient : recipients)
         addresses.append(recipient.toUtf8());
     const CurlList recipientList = MakeList(addresses);
-    const CurlList headers = MakeList({
-        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
-        "From: " + message.From.toUtf8(),
-        "To: " + message.To.toUtf8(),
-        "Subject: " + EncodeHeaderText(message.Subject),
-    });
-    const CurlMime body = BuildBody(curl.get(), message);
-    if (!url || !recipientList || !headers || !body)
+    if (!url || !recipientList)
         return CURLE_OUT_OF_MEMORY;
+    Upload upload { ComposeMessage(message) };
 
     CURLcode code = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
@@ -138,9 +202,12 @@ CURLcode Transfer(const MailServerAddress& server, const SmtpAccount& account,
     // The message data has no reply to wait for: a transfer that stalls for as long fails.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, NetworkTimeOutSeconds);
-    // STARTTLS when offered; once begun, a handshake or certificate check that fails ends
-    // the transfer, it never goes on in clear.
-    set(CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // STARTTLS when offered, and required before a password goes out to another machine;
+    // once begun, a handshake or certificate check that fails ends the transfer, it never
+    // goes on in clear.
+    set(CURLOPT_USE_SSL,
+        long(authenticate && PasswordNeedsEncryption(account, server) ? CURLUSESSL_ALL
+                                                                      : CURLUSESSL_TRY));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = account.CaFile.toLocal8Bit();
@@ -155,8 +222,9 @@ CURLcode Transfer(const MailServerAddress& server, const SmtpAccount& account,
     }
     set(CURLOPT_MAIL_FROM, sender.constData());
     set(CURLOPT_MAIL_RCPT, recipientList.get());
-    set(CURLOPT_HTTPHEADER, headers.get());
-    set(CURLOPT_MIMEPOST, body.get());
+    set(CURLOPT_UPLOAD, 1L);
+    set(CURLOPT_READFUNCTION, &ReadUpload);
+    set(CURLOPT_READDATA, &upload);
     if (code != CURLE_OK)
         return code;
     return curl_easy_perform(curl.get());
@@ -164,7 +232,15 @@ CURLcode Transfer(const MailServerAddress& server, const SmtpAccount& account,
 
 } // namespace
 
-bool SendMailMessage(const SmtpAccount& account, const MailMessage& message)
+bool IsLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+bool SendMailMessage(const SmtpAccount& account, const MailMessage& message, QString* refusal)
 {
     const std::optional<MailServerAddress> server = SplitMailServer(account.Server);
     const QStringList recipients = SplitMailAddresses(message.To);
@@ -177,5 +253,11 @@ bool SendMailMessage(const SmtpAccount& account, const MailMessage& message)
     // sender and the recipients.
     if (result == CURLE_LOGIN_DENIED && hasLogin)
         result = Transfer(*server, account, message, recipients, false);
+    if (result == CURLE_USE_SSL_FAILED && refusal != nullptr
+        && PasswordNeedsEncryption(account, *server)) {
+        *refusal = QStringLiteral("The server %1 offers no encrypted connection (STARTTLS), so "
+                                  "the password was not sent.")
+                       .arg(server->Host);
+    }
     return result == CURLE_OK;
 }

@@ -34,4 +34,15 @@ struct MailMessage {
 // server refuses the login, the message is tried once more without it, so that the server
 // decides on sender and recipients. Stops at the first refused recipient. Each network
 // step may take up to 60 s. True when the server accepted the message for every address.
-bool SendMailMessage(const SmtpAccount& account, const MailMessage& message);
+//
+// A password goes only over TLS unless the server is this machine (localhost,
+// 127.0.0.0/8, ::1): a server elsewhere that offers no TLS fails the send before any
+// login, and refusal then gets a sentence for the journal that says why.
+//
+// The message is one quoted-printable text part (or HTML part, when there is no text);
+// display names and the subject go as RFC 2047 encoded words where they are not ASCII.
+bool SendMailMessage(
+    const SmtpAccount& account, const MailMessage& message, QString* refusal = nullptr);
+
+// Whether the host is this machine by name or by loopback address.
+bool IsLoopbackHost(const QString& host);

@@ -13,22 +13,38 @@
 
 namespace {
 
-// "0100007F:0277": the address as the kernel prints the 32-bit word it stores in network
-// order, then the port in host order.
-bool ReadEndpoint(const QByteArray& text, quint32& address, quint16& port)
+// "0100007F:0277": the address as the kernel prints the 32-bit words it stores in network
+// order (one for IPv4, four for IPv6), then the port in host order. Each word is printed
+// from its value, so its bytes in memory are network order again.
+bool ReadEndpoint(const QByteArray& text, quint8* address, int words, quint16& port)
 {
     const qsizetype colon = text.indexOf(':');
-    if (colon != 8)
+    if (colon != 8 * words)
         return false;
-    bool addressOk = false;
+    for (int i = 0; i < words; ++i) {
+        bool ok = false;
+        const quint32 word = text.mid(8 * i, 8).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        std::memcpy(address + 4 * i, &word, sizeof word);
+    }
     bool portOk = false;
-    const quint32 word = text.left(colon).toUInt(&addressOk, 16);
     const uint portValue = text.mid(colon + 1).toUInt(&portOk, 16);
-    if (!addressOk || !portOk || portValue > 0xFFFF)
+    if (!portOk || portValue > 0xFFFF)
         return false;
-    address = word; // printed from the stored word, so its bytes in memory are network order
     port = quint16(portValue);
     return true;
+}
+
+bool ReadEndpoints(const QByteArray& local, const QByteArray& remote, KernelSocket& socket)
+{
+    if (socket.Ipv6) {
+        return ReadEndpoint(local, socket.LocalAddress6.data(), 4, socket.LocalPort)
+            && ReadEndpoint(remote, socket.RemoteAddress6.data(), 4, socket.RemotePort);
+    }
+    return ReadEndpoint(local, reinterpret_cast<quint8*>(&socket.LocalAddress), 1, socket.LocalPort)
+        && ReadEndpoint(
+            remote, reinterpret_cast<quint8*>(&socket.RemoteAddress), 1, socket.RemotePort);
 }
 
 bool ReadSocketLine(const QByteArray& line, KernelSocket& socket)
@@ -41,8 +57,7 @@ bool ReadSocketLine(const QByteArray& line, KernelSocket& socket)
     bool inodeOk = false;
     socket.State = fields.at(3).toInt(&stateOk, 16);
     socket.Inode = fields.at(9).toULongLong(&inodeOk);
-    return stateOk && inodeOk && ReadEndpoint(fields.at(1), socket.LocalAddress, socket.LocalPort)
-        && ReadEndpoint(fields.at(2), socket.RemoteAddress, socket.RemotePort);
+    return stateOk && inodeOk && ReadEndpoints(fields.at(1), fields.at(2), socket);
 }
 
 // Files under /proc report no size, so they are read until the end; 0 or the errno.
@@ -128,8 +143,10 @@ KernelSocketTable ReadKernelSockets(const QString& procRoot, const QString& prot
     if (table.Error != 0)
         return table;
     const QList<QByteArray> lines = content.split('\n');
+    const bool ipv6 = protocol.endsWith(u'6');
     for (qsizetype i = 1; i < lines.size(); ++i) { // the first line holds the captions
         KernelSocket socket;
+        socket.Ipv6 = ipv6;
         if (ReadSocketLine(lines.at(i), socket))
             table.Sockets.append(socket);
     }

@@ -5,17 +5,23 @@
 #include <QSet>
 #include <QString>
 
-// The kernel's IPv4 socket tables as /proc shows them. Every reader takes the root of the
+#include <array>
+
+// The kernel's IPv4 and IPv6 socket tables as /proc shows them. Every reader takes the root of the
 // proc tree, so a test can hand it a made-up one.
 
 inline const QString DefaultProcRoot = QStringLiteral("/proc");
 
-// One row of /proc/net/tcp or /proc/net/udp.
+// One row of /proc/net/tcp, udp, tcp6 or udp6.
 struct KernelSocket {
-    quint32 LocalAddress = 0; // network byte order, as the kernel keeps it
+    quint32 LocalAddress = 0; // IPv4: network byte order, as the kernel keeps it
     quint16 LocalPort = 0;
-    quint32 RemoteAddress = 0; // network byte order
+    quint32 RemoteAddress = 0; // IPv4: network byte order
     quint16 RemotePort = 0;
+    // IPv6 rows: the addresses in network byte order; the IPv4 fields stay 0.
+    bool Ipv6 = false;
+    std::array<quint8, 16> LocalAddress6 {};
+    std::array<quint8, 16> RemoteAddress6 {};
     int State = 0; // the kernel's TCP state number (for UDP: 7 unconnected, 1 connected)
     quint64 Inode = 0; // 0 for sockets no process holds (TIME_WAIT)
 };
@@ -41,7 +47,7 @@ struct KernelSocketTable {
     int Error = 0; // errno when the table could not be read
 };
 
-// procRoot/net/<protocol> ("tcp" or "udp"), in the kernel's order.
+// procRoot/net/<protocol> ("tcp", "udp", "tcp6" or "udp6"), in the kernel's order.
 KernelSocketTable ReadKernelSockets(const QString& procRoot, const QString& protocol);
 
 // Which process holds each of the wanted sockets, from the descriptor links

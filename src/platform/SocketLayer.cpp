@@ -1,5 +1,8 @@
 #include "platform/SocketLayer.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -28,4 +31,20 @@ int SocketLayerStartError()
 void RecordSocketLayerStart(int errorCode)
 {
     g_startError.store(errorCode);
+}
+
+bool IsDescriptorShortage(long error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
+int DescriptorShortage()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    const int error = errno;
+    return IsDescriptorShortage(error) ? error : 0;
 }

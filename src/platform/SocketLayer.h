@@ -13,3 +13,10 @@ int SocketLayerStartError();
 
 // Keeps errorCode as the start's result; tests use it to stand for a failed start.
 void RecordSocketLayerStart(int errorCode);
+
+// EMFILE or ENFILE when the process (or the system) has no descriptor left for one more
+// socket; 0 otherwise. Checks ask first where the library they use would hide the reason.
+int DescriptorShortage();
+
+// Whether an errno value means that no descriptor was to be had.
+bool IsDescriptorShortage(long error);

@@ -1,6 +1,7 @@
 #include "report/ReportPage.h"
 
 #include "common/DateTimeText.h"
+#include "common/FileReplace.h"
 #include "common/ProductInfo.h"
 #include "common/ProgramFolder.h"
 #include "config/SettingsStore.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <array>
 #include <stdexcept>
@@ -243,10 +243,10 @@ QString PageFilePath()
 
 void WritePageFile(const QString& path, const QByteArray& page)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
+    QString error;
+    if (!ReplaceFileContent(path, page, &error))
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .arg(QDir::toNativeSeparators(path), error)
                                      .toStdString());
 }
 

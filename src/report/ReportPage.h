@@ -34,7 +34,7 @@ struct ReportPageContent {
 QByteArray ComposeReportPage(const ReportPageContent& content);
 
 // Builds the report page that the web server hands out. Builds run on the server's
-// connection threads; they read the host list and the connections table through their
+// pool threads; they read the host list and the connections table through their
 // own locks, never through the window's thread, so stopping the server from the window
 // cannot deadlock with a build.
 class ReportPage {

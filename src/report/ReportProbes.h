@@ -1,10 +1,13 @@
 #pragma once
 
+#include "report/CpuSpeedSampler.h"
 #include "report/SystemProbes.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 // The figures of the page's "Server Hardware" table, in its order.
 struct HardwareFigures {
@@ -34,16 +37,20 @@ public:
     virtual HardwareFigures Hardware() = 0;
 };
 
-// The system's own answers. The CPU-speed probe sleeps half a second per build; a
-// benchmark puts a quicker one in its place.
+// The system's own answers. The processor's clock comes from a background sampler, so a
+// build does not wait for it; a benchmark may put another source in its place.
 class SystemReportProbes : public ReportProbes {
 public:
-    explicit SystemReportProbes(std::function<double()> cpuSpeed = &GetCPUSpeed);
+    SystemReportProbes();
+    explicit SystemReportProbes(std::function<double()> cpuSpeed);
 
     QString MyIP() override;
     QString CurrentUser() override;
     HardwareFigures Hardware() override;
 
 private:
+    const std::unique_ptr<CpuSpeedSampler> m_sampler;
     const std::function<double()> m_cpuSpeed;
+    std::once_flag m_fixedRead;
+    HardwareFigures m_fixed; // the names, read once
 };

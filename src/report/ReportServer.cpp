@@ -1,24 +1,33 @@
 #include "report/ReportServer.h"
 
+#include "platform/OpenFileLimit.h"
 #include "report/ReportPage.h"
 
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
 // Room for the request line and headers; a request beyond it is refused by the library.
 constexpr unsigned RequestMemoryLimit = 16 * 1024;
+// Threads that serve every connection between them. A page build is short, and builds
+// take turns anyway, so more threads would only wait for one another.
+constexpr unsigned PoolThreads = 2;
+constexpr int MostConnections = 1000;
+constexpr int FewestConnections = 16;
+// How often the header deadlines are looked at: a late client is closed within this
+// much after its deadline.
+constexpr std::chrono::milliseconds DeadlineSweep { 250 };
 
 bool IsHandledMethod(const char* method)
 {
@@ -41,11 +50,23 @@ QString NotFoundText(const char* url)
         .arg(QString::fromUtf8(url).toHtmlEscaped());
 }
 
+// True when the client has closed its side: whatever it asked, nobody reads the answer.
+bool ClientHasLeft(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info
+        = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr)
+        return false;
+    pollfd peer { info->connect_fd, POLLRDHUP, 0 };
+    return poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, const char* method,
     const char* /*version*/, const char* /*uploadData*/, size_t* uploadSize, void** requestState)
 {
-    // The first call only announces the request; a body that follows is read and dropped
-    // piece by piece, and the answer goes out once the request is complete.
+    // The first call only announces the request, its headers complete; a body that
+    // follows is read and dropped piece by piece, and the answer goes out once the request
+    // is complete.
     static int started = 0;
     if (*requestState == nullptr) {
         *requestState = &started;
@@ -55,7 +76,29 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
         *uploadSize = 0;
         return MHD_YES;
     }
+    static_cast<ReportServer*>(server)->RequestReceived(connection);
     return MHD_Result(static_cast<ReportServer*>(server)->HandleRequest(connection, url, method));
+}
+
+MHD_Result AdmitOrRefuse(void* server, const sockaddr* /*address*/, socklen_t /*length*/)
+{
+    return static_cast<ReportServer*>(server)->AdmitConnection() ? MHD_YES : MHD_NO;
+}
+
+void ConnectionEvent(
+    void* server, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode event)
+{
+    auto* self = static_cast<ReportServer*>(server);
+    if (event == MHD_CONNECTION_NOTIFY_STARTED)
+        self->ConnectionStarted(connection, context);
+    else
+        self->ConnectionClosed(*context);
+}
+
+void RequestCompleted(void* server, MHD_Connection* connection, void** /*requestState*/,
+    MHD_RequestTerminationCode /*code*/)
+{
+    static_cast<ReportServer*>(server)->RequestEnded(connection);
 }
 
 // Our own listening socket, so that a port that cannot be bound comes back with its reason.
@@ -101,6 +144,12 @@ ReportServer::~ReportServer()
     Stop();
 }
 
+int ReportConnectionCeiling()
+{
+    const std::uint64_t quarter = CurrentOpenFileLimits().Soft / 4;
+    return int(std::clamp<std::uint64_t>(quarter, FewestConnections, MostConnections));
+}
+
 void ReportServer::Start()
 {
     Stop();
@@ -110,16 +159,27 @@ void ReportServer::Start()
     socklen_t length = sizeof bound;
     getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
 
-    const unsigned limit = m_running.MaxConnections > 0 ? unsigned(m_running.MaxConnections)
-                                                        : std::numeric_limits<int>::max();
-    m_daemon = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD
-            | MHD_USE_POLL | MHD_USE_ITC,
-        0, nullptr, nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET, fd,
-        MHD_OPTION_CONNECTION_LIMIT, limit, MHD_OPTION_CONNECTION_TIMEOUT,
+    const int ceiling = ReportConnectionCeiling();
+    const int limit
+        = m_running.MaxConnections > 0 ? std::min(m_running.MaxConnections, ceiling) : ceiling;
+    m_connectionLimit = limit;
+    m_admitted = 0;
+    m_watchStop = false;
+    m_watcher = std::thread([this] { WatchHeaderDeadlines(); });
+    // The library shares its own limit out among the pool threads, however unevenly the
+    // connections fall on them; the limit is counted here over all of them, and the
+    // library's share per thread is left room enough never to refuse first.
+    m_daemon = MHD_start_daemon(MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC, 0,
+        &AdmitOrRefuse, this, &Answer, this, MHD_OPTION_LISTEN_SOCKET, fd,
+        MHD_OPTION_THREAD_POOL_SIZE, PoolThreads, MHD_OPTION_CONNECTION_LIMIT,
+        (unsigned(limit) + 1) * PoolThreads, MHD_OPTION_CONNECTION_TIMEOUT,
         unsigned(m_running.IdleTimeout.count()), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        size_t(RequestMemoryLimit), MHD_OPTION_END);
+        size_t(RequestMemoryLimit), MHD_OPTION_NOTIFY_CONNECTION, &ConnectionEvent, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &RequestCompleted, this, MHD_OPTION_END);
     if (m_daemon == nullptr) {
         close(fd);
+        StopWatching();
+        m_connectionLimit = 0;
         throw std::runtime_error("Could not start the report server.");
     }
     m_listeningPort = ntohs(bound.sin_port);
@@ -130,10 +190,101 @@ void ReportServer::Stop()
     if (m_daemon == nullptr)
         return;
     m_stopping = true;
-    MHD_stop_daemon(m_daemon); // closes the listening socket, joins the connection threads
+    MHD_stop_daemon(m_daemon); // closes the listening socket and every connection
+    StopWatching();
+    // Every connection has told of its close by now; none may outlive its descriptor.
+    for (HeaderWatch* watch : m_watches)
+        delete watch;
+    m_watches.clear();
     m_stopping = false;
     m_daemon = nullptr;
     m_listeningPort = 0;
+    m_connectionLimit = 0;
+}
+
+void ReportServer::StopWatching()
+{
+    {
+        const std::lock_guard lock(m_watchLock);
+        m_watchStop = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watcher.joinable())
+        m_watcher.join();
+}
+
+bool ReportServer::AdmitConnection()
+{
+    int open = m_admitted.load();
+    do {
+        if (open >= m_connectionLimit)
+            return false;
+    } while (!m_admitted.compare_exchange_weak(open, open + 1));
+    return true;
+}
+
+void ReportServer::ConnectionStarted(MHD_Connection* connection, void** context)
+{
+    const MHD_ConnectionInfo* info
+        = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    auto* watch = new HeaderWatch { info ? info->connect_fd : -1,
+        std::chrono::steady_clock::now() + m_running.HeaderDeadline, true };
+    *context = watch;
+    const std::lock_guard lock(m_watchLock);
+    m_watches.insert(watch);
+}
+
+void ReportServer::ConnectionClosed(void* context)
+{
+    // The library tells of the close before it closes the descriptor, so the watcher,
+    // which shuts descriptors down under the same lock, never reaches a reused one.
+    auto* watch = static_cast<HeaderWatch*>(context);
+    {
+        const std::lock_guard lock(m_watchLock);
+        m_watches.erase(watch);
+    }
+    delete watch;
+    --m_admitted;
+}
+
+void ReportServer::RequestReceived(MHD_Connection* connection)
+{
+    SetRequestAwaited(connection, false);
+}
+
+void ReportServer::RequestEnded(MHD_Connection* connection)
+{
+    // A kept-alive connection waits for its next request under a fresh deadline.
+    SetRequestAwaited(connection, true);
+}
+
+void ReportServer::SetRequestAwaited(MHD_Connection* connection, bool awaited)
+{
+    const MHD_ConnectionInfo* info
+        = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info == nullptr || info->socket_context == nullptr)
+        return;
+    const std::lock_guard lock(m_watchLock);
+    auto* watch = static_cast<HeaderWatch*>(info->socket_context);
+    watch->Awaiting = awaited;
+    watch->Due = std::chrono::steady_clock::now() + m_running.HeaderDeadline;
+}
+
+void ReportServer::WatchHeaderDeadlines()
+{
+    std::unique_lock lock(m_watchLock);
+    while (!m_watchStop) {
+        const auto now = std::chrono::steady_clock::now();
+        for (HeaderWatch* watch : m_watches) {
+            if (watch->Awaiting && watch->Due <= now && watch->Fd >= 0) {
+                // The library then reads the end of the stream and closes the connection
+                // as it would for a client that left.
+                shutdown(watch->Fd, SHUT_RDWR);
+                watch->Awaiting = false;
+            }
+        }
+        m_watchWake.wait_for(lock, DeadlineSweep);
+    }
 }
 
 int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, const char* method)
@@ -144,7 +295,7 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
         status = MHD_HTTP_METHOD_NOT_ALLOWED;
     } else {
         try {
-            std::optional<QByteArray> page = BuildPageUnlessStopping();
+            std::optional<QByteArray> page = BuildPageUnlessStopping(connection);
             if (!page)
                 return MHD_NO;
             body = std::move(*page);
@@ -153,9 +304,11 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
                 status = MHD_HTTP_NOT_FOUND;
                 body = NotFoundText(url).toUtf8();
             }
-        } catch (const std::exception& error) {
+        } catch (const std::exception&) {
+            // The reason names the program folder, which is nobody's business on the
+            // network.
             status = MHD_HTTP_INTERNAL_SERVER_ERROR;
-            body = QString::fromUtf8(error.what()).toHtmlEscaped().toUtf8();
+            body = ReportPageWriteError.toUtf8();
         }
     }
 
@@ -180,10 +333,13 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
     return queued;
 }
 
-std::optional<QByteArray> ReportServer::BuildPageUnlessStopping()
+std::optional<QByteArray> ReportServer::BuildPageUnlessStopping(MHD_Connection* connection)
 {
+    if (ClientHasLeft(connection))
+        return std::nullopt;
     const std::lock_guard turn(m_buildTurn);
-    if (m_stopping)
+    // A client may have given up while its request waited for its turn.
+    if (m_stopping || ClientHasLeft(connection))
         return std::nullopt;
     return m_page.BuildReportPage();
 }

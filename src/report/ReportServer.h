@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <unordered_set>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -16,14 +19,19 @@ class ReportPage;
 
 inline const QString ReportServerName = QStringLiteral("Orvane Host Monitor");
 
-// The report web server: a listening thread and one thread per connection. Every request
-// rebuilds the report page; "/" and "/200.html" answer with it, any other path with 404.
-// No request path ever reaches the file system: the only file it reads is the page just
-// built. Request lines and headers are limited in size, and a client that sends nothing
-// for a while is disconnected, so idle clients cannot hold the connection slots.
+// The report web server. A small pool of threads waits on every connection at once
+// (epoll), so a connection costs a descriptor and a little memory, never a thread. Every
+// request rebuilds the report page; "/" and "/200.html" answer with it, any other path
+// with 404. No request path ever reaches the file system: the only file it reads is the
+// page just built. Request lines and headers are limited in size; a client that sends
+// nothing for a while is disconnected, and so is one whose request is not complete
+// within a fixed deadline however slowly it keeps sending, so slow clients can
+// hold neither threads nor, for long, connection slots. The number of connections has a
+// ceiling well below the open-file limit whatever the setting, so that the checks and the
+// journal always find descriptors.
 //
 // Start and Stop belong to the window's thread. A request never waits for that thread, so
-// Stop, which waits for the connection threads to end, cannot deadlock.
+// Stop, which waits for the pool threads to end, cannot deadlock.
 class ReportServer {
 public:
     explicit ReportServer(ReportPage& page);
@@ -32,12 +40,15 @@ public:
     ReportServer(const ReportServer&) = delete;
     ReportServer& operator=(const ReportServer&) = delete;
 
-    // Settings for the next start. 0 (or less) connections means no limit; port 0 takes
-    // any free port.
+    // Settings for the next start. 0 (or less) connections, or more than the ceiling,
+    // means the ceiling; port 0 takes any free port.
     void SetMaxConnections(int maxConnections) { m_next.MaxConnections = maxConnections; }
     void SetBindPort(int port) { m_next.BindPort = port; }
     void SetKeepAlive(bool keepAlive) { m_next.KeepAlive = keepAlive; }
     void SetIdleTimeout(std::chrono::seconds timeout) { m_next.IdleTimeout = timeout; }
+    // Time from a connection's start (or its previous answer) to the end of the request,
+    // headers and any body; a client that takes longer is closed without an answer.
+    void SetHeaderDeadline(std::chrono::seconds deadline) { m_next.HeaderDeadline = deadline; }
     int BindPort() const { return m_next.BindPort; }
 
     // Listens on every local IPv4 address. Throws std::runtime_error when the port cannot
@@ -48,8 +59,21 @@ public:
     // The port it listens on; with BindPort 0 the one the system chose. 0 while idle.
     int ListeningPort() const { return m_listeningPort; }
 
-    // Answers one request; runs on the request's connection thread.
+    // The connection limit the running server applies; 0 while idle.
+    int ConnectionLimit() const { return m_connectionLimit; }
+    // Connections open now.
+    int OpenConnections() const { return m_admitted; }
+
+    // Answers one request; runs on a pool thread.
     int HandleRequest(MHD_Connection* connection, const char* url, const char* method);
+
+    // Connection events from the library, on its threads. A connection admitted is
+    // always started and later closed.
+    bool AdmitConnection();
+    void ConnectionStarted(MHD_Connection* connection, void** context);
+    void ConnectionClosed(void* context);
+    void RequestReceived(MHD_Connection* connection);
+    void RequestEnded(MHD_Connection* connection);
 
 private:
     struct Options {
@@ -57,21 +81,47 @@ private:
         int BindPort = 81;
         bool KeepAlive = false;
         std::chrono::seconds IdleTimeout { 20 };
+        std::chrono::seconds HeaderDeadline { 30 };
     };
 
-    // The page of a request, or nothing once a stop has begun.
-    std::optional<QByteArray> BuildPageUnlessStopping();
+    // A connection whose request is awaited, and by when.
+    struct HeaderWatch {
+        int Fd = -1;
+        std::chrono::steady_clock::time_point Due;
+        bool Awaiting = true;
+    };
+
+    // The page of a request, or nothing once a stop has begun or the client has left.
+    std::optional<QByteArray> BuildPageUnlessStopping(MHD_Connection* connection);
+    void SetRequestAwaited(MHD_Connection* connection, bool awaited);
+    void WatchHeaderDeadlines();
+    void StopWatching();
 
     ReportPage& m_page;
     // Requests take turns here, so that those still waiting when a stop begins give up
-    // instead of each building a page (half a second apiece) while the window waits.
+    // instead of each building a page while the window waits.
     std::mutex m_buildTurn;
     std::atomic<bool> m_stopping { false };
     Options m_next;
-    Options m_running; // written only while no connection thread runs
+    Options m_running; // written only while no pool thread runs
     MHD_Daemon* m_daemon = nullptr;
     int m_listeningPort = 0;
+    std::atomic<int> m_connectionLimit { 0 };
+    std::atomic<int> m_admitted { 0 }; // connections between admission and close
+
+    std::mutex m_watchLock;
+    std::condition_variable m_watchWake;
+    bool m_watchStop = false;
+    std::unordered_set<HeaderWatch*> m_watches;
+    std::thread m_watcher;
 };
+
+// The most connections the server keeps open at once: a quarter of the open-file limit
+// in force, and never more than a thousand.
+int ReportConnectionCeiling();
+
+// What a request learns when the page cannot be written: no path, no system detail.
+inline const QString ReportPageWriteError = QStringLiteral("cannot write the report page");
 
 // Applies the WebServ settings: stops the server, sets it up and starts it when Active is
 // on. Returns whether it listens; throws when it cannot start.

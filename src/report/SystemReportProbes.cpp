@@ -1,6 +1,15 @@
 #include "report/ReportProbes.h"
 
+#include "platform/MemoryCounts.h"
+#include "platform/SystemFiles.h"
+
 #include <utility>
+
+SystemReportProbes::SystemReportProbes()
+    : m_sampler(std::make_unique<CpuSpeedSampler>())
+    , m_cpuSpeed([sampler = m_sampler.get()] { return sampler->Megahertz(); })
+{
+}
 
 SystemReportProbes::SystemReportProbes(std::function<double()> cpuSpeed)
     : m_cpuSpeed(std::move(cpuSpeed))
@@ -20,17 +29,22 @@ QString SystemReportProbes::CurrentUser()
 
 HardwareFigures SystemReportProbes::Hardware()
 {
-    HardwareFigures figures;
-    figures.OS = GetOS();
-    figures.CPUName = GetCPUName();
-    figures.CPUIdentifier = GetCPUIdentifier();
+    // What names the system and its processor does not change while the program runs;
+    // the memory figures come from one reading of the counts.
+    std::call_once(m_fixedRead, [this] {
+        m_fixed.OS = GetOS();
+        m_fixed.CPUName = GetCPUName();
+        m_fixed.CPUIdentifier = GetCPUIdentifier();
+    });
+    HardwareFigures figures = m_fixed;
     figures.CPUSpeed = m_cpuSpeed();
-    figures.TotalRAM = GetTotalRAM();
-    figures.AvaliableRAM = GetAvaliableRAM();
-    figures.MemoryLoad = MemoryLoad();
-    figures.TotalPageFile = TotalPageFile();
-    figures.AvaliablePageFile = AvaliablePageFile();
-    figures.TotalVirtualMemory = TotalVirtualMemory();
-    figures.AvaliableVirtualMemory = AvaliableVirtualMemory();
+    const MemoryCounts memory = ReadMemoryCounts(RunningSystemRoot);
+    figures.TotalRAM = MegabyteText(memory.TotalPhysical);
+    figures.AvaliableRAM = MegabyteText(memory.AvailablePhysical);
+    figures.MemoryLoad = QString::number(MemoryLoadPercent(memory));
+    figures.TotalPageFile = MegabyteText(memory.TotalSwap);
+    figures.AvaliablePageFile = MegabyteText(memory.AvailableSwap);
+    figures.TotalVirtualMemory = MegabyteText(memory.TotalVirtual);
+    figures.AvaliableVirtualMemory = MegabyteText(memory.AvailableVirtual);
     return figures;
 }

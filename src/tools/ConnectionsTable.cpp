@@ -35,7 +35,7 @@ ConnectionRow RowFromLine(const QString& line, int pathField,
     const std::array<int, ConnectionRow::ColumnCount - 1>& fields)
 {
     ConnectionRow row;
-    row.ModulePath = ExtractField(u'|', line, pathField);
+    row.ModulePath = ListingPath(ExtractField(u'|', line, pathField));
     row.Cells[ConnectionRow::Process] = ProcessCaption(row.ModulePath);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i] != 0)

@@ -3,6 +3,7 @@
 #include "common/DateTimeText.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 
 #include <algorithm>
 #include <array>
@@ -109,6 +110,30 @@ quint32 HostOrder(quint32 networkOrder)
     return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
 }
 
+// IPv6 in the bracketed form that keeps the address apart from a port.
+QString BracketedAddress(const std::array<quint8, 16>& address)
+{
+    return u'[' + QHostAddress(address.data()).toString() + u']';
+}
+
+QString LocalAddressText(const KernelSocket& socket)
+{
+    return socket.Ipv6 ? BracketedAddress(socket.LocalAddress6)
+                       : DottedAddress(socket.LocalAddress);
+}
+
+QString RemoteAddressText(const KernelSocket& socket)
+{
+    return socket.Ipv6 ? BracketedAddress(socket.RemoteAddress6)
+                       : DottedAddress(socket.RemoteAddress);
+}
+
+bool RemoteIsUnspecified(const KernelSocket& socket)
+{
+    return socket.Ipv6 ? socket.RemoteAddress6 == std::array<quint8, 16> {}
+                       : socket.RemoteAddress == 0;
+}
+
 QString CreationTimeText(const QDateTime& time)
 {
     return time.isValid() ? DateTimeText(time) : QString();
@@ -145,22 +170,31 @@ int TcpStateCodeOf(int kernelState)
     }
 }
 
+QString PathField(const QString& path)
+{
+    QString field = path;
+    return field.replace(u'%', QLatin1String("%25")).replace(u'|', QLatin1String("%7C"));
+}
+
 QString TcpLine(const TConnInfo& row)
 {
     return QStringList { QStringLiteral("TCP"), row.LocalAddress, PortLabel(row.LocalPort),
         row.RemoteAddress, PortLabel(row.RemotePort), TcpStateName(row.State),
-        QString::number(row.ProcessId), row.ModulePath, CreationTimeText(row.CreationTime) }
+        QString::number(row.ProcessId), PathField(row.ModulePath),
+        CreationTimeText(row.CreationTime) }
         .join(u'|');
 }
 
 QString UdpLine(const TConnInfo& row)
 {
     return QStringList { QStringLiteral("UDP"), row.LocalAddress, PortLabel(row.LocalPort),
-        QString::number(row.ProcessId), row.ModulePath, CreationTimeText(row.CreationTime) }
+        QString::number(row.ProcessId), PathField(row.ModulePath),
+        CreationTimeText(row.CreationTime) }
         .join(u'|');
 }
 
-// The kernel's table sorted by local address and port, then remote address and port.
+// The kernel's IPv4 table and then its IPv6 one, each sorted by local address and port,
+// then remote address and port. A missing IPv6 table (IPv6 switched off) adds nothing.
 KernelSocketTable SortedTable(const QString& procRoot, const QString& protocol)
 {
     KernelSocketTable table = ReadKernelSockets(procRoot, protocol);
@@ -171,6 +205,13 @@ KernelSocketTable SortedTable(const QString& procRoot, const QString& protocol)
                 < std::make_tuple(HostOrder(b.LocalAddress), b.LocalPort,
                     HostOrder(b.RemoteAddress), b.RemotePort);
         });
+    KernelSocketTable ipv6 = ReadKernelSockets(procRoot, protocol + u'6');
+    std::stable_sort(
+        ipv6.Sockets.begin(), ipv6.Sockets.end(), [](const KernelSocket& a, const KernelSocket& b) {
+            return std::tie(a.LocalAddress6, a.LocalPort, a.RemoteAddress6, a.RemotePort)
+                < std::tie(b.LocalAddress6, b.LocalPort, b.RemoteAddress6, b.RemotePort);
+        });
+    table.Sockets.append(ipv6.Sockets);
     return table;
 }
 
@@ -218,11 +259,11 @@ void WriteLines(
     for (const KernelSocket& socket : table.Sockets) {
         TConnInfo row;
         row.State = tcp ? TcpStateCodeOf(socket.State) : UdpStateCode;
-        row.LocalAddress = DottedAddress(socket.LocalAddress);
+        row.LocalAddress = LocalAddressText(socket);
         row.LocalPort = socket.LocalPort;
         if (tcp) {
-            row.RemoteAddress = DottedAddress(socket.RemoteAddress);
-            row.RemotePort = socket.RemoteAddress == 0 ? 0 : socket.RemotePort;
+            row.RemoteAddress = RemoteAddressText(socket);
+            row.RemotePort = RemoteIsUnspecified(socket) ? 0 : socket.RemotePort;
         }
         ownership.Apply(socket, row);
         lines.append(tcp ? TcpLine(row) : UdpLine(row));
@@ -232,6 +273,22 @@ void WriteLines(
 }
 
 } // namespace
+
+QString ListingPath(const QString& field)
+{
+    QString path;
+    path.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QStringView code = QStringView(field).mid(i, 3);
+        if (code == QLatin1String("%25") || code == QLatin1String("%7C")) {
+            path += code == QLatin1String("%25") ? u'%' : u'|';
+            i += 2;
+        } else {
+            path += field.at(i);
+        }
+    }
+    return path;
+}
 
 QString PortLabel(int port)
 {

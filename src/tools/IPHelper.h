@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-// The machine's IPv4 TCP connections and UDP endpoints with the processes that own them,
-// as "|"-separated lines for the connections table:
+// The machine's TCP connections and UDP endpoints, IPv4 and then IPv6 (its addresses in
+// brackets, "[::1]"), with the processes that own them, as "|"-separated lines for the
+// connections table:
 //   TCP|local address|local port|remote address|remote port|state|process id|path|time
 //   UDP|local address|local port|process id|path|time
 // Ports show through PortLabel; the time is empty, since the kernel keeps no creation time
-// per socket.
+// per socket. A path may hold any character but NUL, the separator too: it is written with
+// "%" and "|" as "%25" and "%7C", and ListingPath reads it back.
 
 // TCP state codes of a connection row; UDP rows carry -1.
 enum TcpStateCode : int {
@@ -30,6 +32,9 @@ enum TcpStateCode : int {
     TcpStateDeleteTcb,
 };
 inline constexpr int UdpStateCode = -1;
+
+// The path field of a listing line as the file system has it.
+QString ListingPath(const QString& field);
 
 // "80 (www-http)" for the well-known ports of the label table, the bare number otherwise.
 QString PortLabel(int port);

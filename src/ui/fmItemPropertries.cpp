@@ -39,9 +39,22 @@ template <typename Widget, typename... Args> Widget* Named(const char* name, Arg
     return widget;
 }
 
+// Every field is one line of hosts.default: control characters typed or pasted (a line
+// break above all) become blanks before the field's own pattern is checked.
+class OneLineValidator final : public QRegularExpressionValidator {
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        input = BlankControlCharacters(input);
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
 void AllowOnly(QLineEdit* edit, const QString& pattern)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    edit->setValidator(new OneLineValidator(QRegularExpression(pattern), edit));
 }
 
 } // namespace

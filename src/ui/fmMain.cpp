@@ -482,11 +482,9 @@ void TMainForm::RunStartUp()
         HideToTray();
     }
     StartSocketLayer();
-    if (!LoadHostList(m_hosts))
-        Messages().ShowMessage(this, QStringLiteral("Error"),
-            QStringLiteral("Oops... File hosts.default was corrupted or not "
-                           "specified, some items may be not avaliable :("),
-            MessageIcon::Error);
+    if (const HostListLoad load = LoadHostList(m_hosts); !load.complete)
+        Messages().ShowMessage(
+            this, QStringLiteral("Error"), HostListLoadMessage(load), MessageIcon::Error);
     ReloadSettings();
     RefreshCurrentUserText();
     WriteJournalEntry(

@@ -92,6 +92,7 @@ public:
     QPoint CentredWindowPosition() const override;
     bool ApplyReportServer(const AppSettings& settings) override;
     void ApplyWindowLayout(const WindowLayout& layout) override;
+    void IcqConnectionFailed() override;
 
 Q_SIGNALS:
     // The background balloon went up (once per run at most).

@@ -3,6 +3,7 @@
 #include "ui/fmMain.h"
 
 #include "config/SettingsFile.h"
+#include "journal/Journal.h"
 #include "platform/ProcessPriority.h"
 #include "ui/ConnectionsTab.h"
 #include "ui/HostTableModel.h"
@@ -121,6 +122,11 @@ QPoint TMainForm::CentredWindowPosition() const
 {
     const QRect screenArea = screen() ? screen()->geometry() : QRect();
     return { screenArea.width() / 2 - width() / 2, screenArea.height() / 2 - height() / 2 };
+}
+
+void TMainForm::IcqConnectionFailed()
+{
+    WriteJournalEntry(IcqJournal, { IcqConnectFailedText });
 }
 
 void TMainForm::ApplyWindowLayout(const WindowLayout& layout)

@@ -189,9 +189,20 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TMainForm::SaveHostList()
 {
+    // A save that fails (a full disk, a folder made read-only) leaves its reason in the
+    // journal, which may well live on another disk.
     IniFile ini = ConfigIni();
-    const bool saved = ::SaveHostList(m_hosts);
-    return SaveWindowLayout(ini, CurrentLayout()) && saved;
+    QString error;
+    const bool saved = ::SaveHostList(m_hosts, &error);
+    if (!saved)
+        WriteJournalEntry(ActionsJournal,
+            { QStringLiteral("Cannot save the host list to %1: %2").arg(HostListFileName, error) });
+    const bool layoutSaved = SaveWindowLayout(ini, CurrentLayout(), &error);
+    if (!layoutSaved)
+        WriteJournalEntry(ActionsJournal,
+            { QStringLiteral("Cannot save the window layout to %1: %2")
+                    .arg(ConfigFileName, error) });
+    return saved && layoutSaved;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

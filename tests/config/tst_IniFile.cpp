@@ -1,6 +1,7 @@
 #include "config/IniFile.h"
 #include "support/TestHome.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTest>
 
@@ -20,6 +21,10 @@ private Q_SLOTS:
     void writeCreatesFileAndSection();
     void writeKeepsValueOnOneLine();
     void missingFileReadsDefaults();
+    void fileIsReadOnceAndAGroupWrittenOnce();
+    void newFileIsPrivateAndAnOldOneKeepsItsMode();
+    void windowsFileIsReadAsWindows1251();
+    void clampedRead();
 
 private:
     const QByteArray m_sample = "; settings\r\n"
@@ -206,6 +211,83 @@ void TestIniFile::missingFileReadsDefaults()
         ini.ReadString(QStringLiteral("Options"), QStringLiteral("LogPath"), QStringLiteral("x")),
         QStringLiteral("x"));
     QVERIFY(!ini.ValueExists(QStringLiteral("Options"), QStringLiteral("TTL")));
+}
+
+void TestIniFile::fileIsReadOnceAndAGroupWrittenOnce()
+{
+    TestHome home;
+    home.WriteFile(QStringLiteral("config.ini"), m_sample);
+    IniFile ini(home.FilePath(QStringLiteral("config.ini")));
+    // What the object answers was read when it was made.
+    home.WriteFile(QStringLiteral("config.ini"), "[Options]\r\nTTL=5\r\n");
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("TTL"), 0), 64);
+
+    home.WriteFile(QStringLiteral("config.ini"), m_sample);
+    ini.BeginChanges();
+    QVERIFY(ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("TTL"), 32));
+    QVERIFY(ini.WriteString(QStringLiteral("GSM"), QStringLiteral("Port"), QStringLiteral("p")));
+    QCOMPARE(home.ReadFile(QStringLiteral("config.ini")), m_sample); // nothing written yet
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("TTL"), 0), 32);
+    // A write made meanwhile through another object survives the group's write.
+    IniFile other(home.FilePath(QStringLiteral("config.ini")));
+    QVERIFY(other.WriteBool(QStringLiteral("WebServ"), QStringLiteral("Active"), true));
+    QVERIFY(ini.CommitChanges());
+    QByteArray expected = m_sample;
+    expected.replace("TTL=64", "TTL=32");
+    QCOMPARE(home.ReadFile(QStringLiteral("config.ini")),
+        expected + "[WebServ]\r\nActive=1\r\n[GSM]\r\nPort=p\r\n");
+
+    // A group that cannot be written says so, with the reason.
+    IniFile blocked(home.Path());
+    blocked.BeginChanges();
+    blocked.WriteBool(QStringLiteral("Options"), QStringLiteral("Update"), true);
+    QString error;
+    QVERIFY(!blocked.CommitChanges(&error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestIniFile::newFileIsPrivateAndAnOldOneKeepsItsMode()
+{
+    // Owner, group and others; Qt adds the bits of the user running the test as well.
+    const auto mode = [](const QString& path) { return QFile::permissions(path) & 0x7077; };
+    TestHome home;
+    const QString path = home.FilePath(QStringLiteral("config.ini"));
+    IniFile created(path);
+    QVERIFY(created.WriteString(QStringLiteral("Notify"), QStringLiteral("Password"), "x"));
+    QCOMPARE(mode(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(path, shared));
+    IniFile existing(path);
+    QVERIFY(existing.WriteString(QStringLiteral("Notify"), QStringLiteral("Sender"), "a@b"));
+    QCOMPARE(mode(path), shared);
+}
+
+void TestIniFile::windowsFileIsReadAsWindows1251()
+{
+    TestHome home;
+    // "Сервер упал" in windows-1251, as a file from a Windows machine holds it.
+    home.WriteFile(QStringLiteral("config.ini"),
+        "[Notify]\r\nSubject=\xd1\xe5\xf0\xe2\xe5\xf0 \xf3\xef\xe0\xeb\r\n");
+    IniFile ini(home.FilePath(QStringLiteral("config.ini")));
+    QCOMPARE(ini.ReadString(QStringLiteral("Notify"), QStringLiteral("Subject"), {}),
+        QStringLiteral("Сервер упал"));
+    QVERIFY(ini.WriteBool(QStringLiteral("Notify"), QStringLiteral("Silent"), false));
+    QCOMPARE(home.ReadFile(QStringLiteral("config.ini")),
+        QByteArray("[Notify]\r\nSubject=Сервер упал\r\nSilent=0\r\n"));
+}
+
+void TestIniFile::clampedRead()
+{
+    const IniFile ini = IniFile::FromContent(
+        "[Options]\r\nLow=-2147483648\r\nHigh=99999999999\r\nMid=7\r\nBad=x\r\n");
+    const QString options = QStringLiteral("Options");
+    QCOMPARE(ini.ReadInteger(options, QStringLiteral("Low"), 60, 1, 1200), 1);
+    QCOMPARE(ini.ReadInteger(options, QStringLiteral("High"), 60, 1, 1200), 1200);
+    QCOMPARE(ini.ReadInteger(options, QStringLiteral("Mid"), 60, 1, 1200), 7);
+    QCOMPARE(ini.ReadInteger(options, QStringLiteral("Bad"), 60, 1, 1200), 60);
+    QCOMPARE(ini.ReadInteger(options, QStringLiteral("Missing"), 0, 1, 1200), 1);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

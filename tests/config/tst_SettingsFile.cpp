@@ -1,7 +1,5 @@
 #include "config/PasswordProtection.h"
 #include "config/SettingsFile.h"
-#include "journal/Journal.h"
-#include "support/JournalReader.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -54,6 +52,7 @@ public:
         if (failIcqConnection)
             throw std::runtime_error("no route to the ICQ server");
     }
+    void IcqConnectionFailed() override { Record("IcqConnectionFailed", 1); }
     void RebuildToolsMenu() override { Record("ToolsMenu", 1); }
 
 private:
@@ -73,7 +72,9 @@ private Q_SLOTS:
     void emptyFileGivesDefaults();
     void stepsRunInOrder();
     void failingStepStopsTheLoad();
-    void failingIcqConnectionIsJournaledAndTheLoadGoesOn();
+    void failingIcqConnectionIsReportedAndTheLoadGoesOn();
+    void numbersAreClampedToTheirRanges_data();
+    void numbersAreClampedToTheirRanges();
     void hostColumnsFollowShowColumns();
     void silentWindowDefaultsToLoadTime();
     void modemPortIsReopened();
@@ -152,18 +153,54 @@ void TestSettingsFile::failingStepStopsTheLoad()
     QVERIFY(!effects.calls.join(u' ').contains(QStringLiteral("Indicator 5")));
 }
 
-void TestSettingsFile::failingIcqConnectionIsJournaledAndTheLoadGoesOn()
+void TestSettingsFile::failingIcqConnectionIsReportedAndTheLoadGoesOn()
 {
     TestHome home;
-    home.WriteFile(
-        QStringLiteral("config.ini"), "[Options]\r\nTXTLog=1\r\n[Notify]\r\nSendICQ=1\r\n");
-    QVERIFY(QDir(home.Path()).mkdir(QStringLiteral("logs")));
+    home.WriteFile(QStringLiteral("config.ini"), "[Notify]\r\nSendICQ=1\r\n");
     RecordingEffects effects;
     effects.failIcqConnection = true;
     QVERIFY(LoadAppSettings(AppSettingsStore(), effects));
-    QCOMPARE(effects.calls.mid(effects.calls.size() - 2),
-        (QStringList { "IcqConnection=1", "ToolsMenu=1" }));
-    QCOMPARE(ReadJournalTexts(IcqJournal), QStringList { IcqConnectFailedText });
+    QCOMPARE(effects.calls.mid(effects.calls.size() - 3),
+        (QStringList { "IcqConnection=1", "IcqConnectionFailed=1", "ToolsMenu=1" }));
+}
+
+void TestSettingsFile::numbersAreClampedToTheirRanges_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("idleSeconds");
+    QTest::addColumn<int>("evHeight");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("bindPort");
+
+    QTest::newRow("highest") << QByteArray("[Options]\r\nHideOnIdleInterval=2147483647\r\n"
+                                           "Retries=99999\r\n[Screen]\r\nEvHeight=2147483647\r\n"
+                                           "[WebServ]\r\nBindPort=99999999999\r\n")
+                             << 1200 << 1'000'000 << 100 << 999'999;
+    QTest::newRow("lowest") << QByteArray("[Options]\r\nHideOnIdleInterval=-2147483648\r\n"
+                                          "Retries=-1\r\n[Screen]\r\nEvHeight=-2147483648\r\n"
+                                          "[WebServ]\r\nBindPort=-99999999999\r\n")
+                            << 1 << 0 << 0 << 1;
+    QTest::newRow("zero hides after a second, not at once")
+        << QByteArray("[Options]\r\nHideOnIdleInterval=0\r\n") << 1 << 75 << 4 << 81;
+    QTest::newRow("unreadable reads the default")
+        << QByteArray("[Options]\r\nHideOnIdleInterval=soon\r\n") << 60 << 75 << 4 << 81;
+}
+
+void TestSettingsFile::numbersAreClampedToTheirRanges()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, idleSeconds);
+    TestHome home;
+    home.WriteFile(QStringLiteral("config.ini"), content);
+    RecordingEffects effects;
+    QVERIFY(LoadAppSettings(AppSettingsStore(), effects));
+    const AppSettings s = AppSettingsStore().Current();
+    QCOMPARE(s.HideOnIdleInterval, idleSeconds);
+    QVERIFY(effects.calls.contains(QStringLiteral("IdleTimer=%1").arg(idleSeconds * 1000)));
+    QTEST(s.Screen.EvHeight, "evHeight");
+    QTEST(effects.layout.EvHeight, "evHeight");
+    QTEST(s.Retries, "retries");
+    QTEST(s.BindPort, "bindPort");
 }
 
 void TestSettingsFile::hostColumnsFollowShowColumns()

@@ -4,7 +4,7 @@
   smtp_peer.py certificate FOLDER
       makes FOLDER/cert.pem and FOLDER/key.pem, a self-signed certificate for 127.0.0.1.
   smtp_peer.py serve --record FILE [options]
-      listens on a free port of 127.0.0.1, prints "PORT <n>" once listening, and appends
+      listens on a free port of 127.0.0.1 (or --host), prints "PORT <n>" once listening, and appends
       one JSON object per line to FILE for every login attempt and every accepted message.
 """
 
@@ -32,6 +32,10 @@ def make_certificate(folder):
          "-addext", "subjectAltName=IP:127.0.0.1",
          "-keyout", os.path.join(folder, "key.pem"), "-out", os.path.join(folder, "cert.pem")],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def decoded(header):
+    return str(email.header.make_header(email.header.decode_header(header or "")))
 
 
 def describe_parts(message):
@@ -85,7 +89,7 @@ class Peer:
 
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.original_content)
-        subject = str(email.header.make_header(email.header.decode_header(message["Subject"] or "")))
+        subject = decoded(message["Subject"])
         self.record({
             "event": "message",
             "tls": session.ssl is not None,
@@ -94,6 +98,8 @@ class Peer:
             "rcpt_tos": envelope.rcpt_tos,
             "from": message["From"],
             "to": message["To"],
+            "from_text": decoded(message["From"]),
+            "to_text": decoded(message["To"]),
             "subject": subject,
             "dated": email.utils.parsedate_to_datetime(message["Date"]) is not None,
             "parts": describe_parts(message),
@@ -128,7 +134,7 @@ def serve(options):
 
     loop = asyncio.new_event_loop()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
+    listener.bind((options.host, 0))
     server = loop.run_until_complete(loop.create_server(factory, sock=listener))
     print(f"PORT {listener.getsockname()[1]}", flush=True)
     try:
@@ -151,6 +157,7 @@ def main():
     server.add_argument("--require-login", action="store_true")
     server.add_argument("--refuse", action="append", default=[], help="a recipient to refuse")
     server.add_argument("--refuse-ehlo", action="store_true")
+    server.add_argument("--host", default="127.0.0.1", help="the address to listen on")
     options = parser.parse_args()
     if options.command == "certificate":
         make_certificate(options.folder)

@@ -151,6 +151,8 @@ void tst_Journal::journalFileName_data()
                                               << "________..txt";
     QTest::newRow("a way out of the day folder") << "../../escape"
                                                  << ".._.._escape.txt";
+    QTest::newRow("NUL and line break")
+        << HostJournalName(QString::fromUtf16(u"a\0b\nc", 5)) << "MON_a_b_c.txt";
 }
 
 void tst_Journal::journalFileName()

@@ -1,6 +1,8 @@
 #include "monitor/HostListFile.h"
 #include "support/TestHome.h"
 
+#include <QDate>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,8 +37,11 @@ private Q_SLOTS:
     void loadLine();
     void loadFile_data();
     void loadFile();
+    void corruptFileIsCopiedAsideBeforeAnySave();
     void loadStartsRunningFieldsAnew();
     void saveWritesNineFieldsEndingInZero();
+    void fieldsThatCannotBeStoredComeBackAsShown();
+    void windowsFileKeepsItsLetters();
     void saveReplacesOldList();
     void backupAndRestore();
     void restoreRefusedWhileRunning();
@@ -76,6 +81,14 @@ void TestHostListFile::loadLine_data()
                                         << "d"
                                         << "h"
                                         << "HTTP" << 1 << 0 << 1 << 2 << 15;
+    QTest::newRow("lowest interval") << "d|h|Ping|0|0|0|1|-2147483648"
+                                     << "d"
+                                     << "h"
+                                     << "Ping" << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("interval beyond the longest") << "d|h|Ping|0|0|0|1|99999999999"
+                                                 << "d"
+                                                 << "h"
+                                                 << "Ping" << 0 << 0 << 0 << 1 << LongestIntervalMs;
 }
 
 void TestHostListFile::loadLine()
@@ -90,7 +103,7 @@ void TestHostListFile::loadLine()
     QTEST(item.NotifyWhenDown, "notifyWhenDown");
     QTEST(item.Active, "active");
     QTEST(item.IntervalMs, "interval");
-    QTEST(item.CountdownMs, "interval");
+    QTEST(int(item.CountdownMs), "interval");
 }
 
 void TestHostListFile::loadFile_data()
@@ -104,9 +117,15 @@ void TestHostListFile::loadFile_data()
     QTest::newRow("CR") << QByteArray("a|h1\rb|h2\r") << QStringList { "h1", "h2" } << true;
     QTest::newRow("no final line end")
         << QByteArray("a|h1\r\nb|h2") << QStringList { "h1", "h2" } << true;
-    QTest::newRow("empty second line stops")
-        << QByteArray("a|h1\r\n\r\nc|h3\r\n") << QStringList { "h1" } << false;
-    QTest::newRow("empty first line") << QByteArray("\r\na|h1\r\n") << QStringList {} << false;
+    QTest::newRow("empty lines are skipped")
+        << QByteArray("a|h1\r\n\r\nc|h3\r\n\r\n") << QStringList { "h1", "h3" } << true;
+    QTest::newRow("empty first line") << QByteArray("\r\na|h1\r\n") << QStringList { "h1" } << true;
+    QTest::newRow("blank line") << QByteArray("a|h1\r\n  \t \r\nc|h3") << QStringList { "h1", "h3" }
+                                << true;
+    QTest::newRow("CR CR LF") << QByteArray("a|h1\r\r\nb|h2\r\r\n") << QStringList { "h1", "h2" }
+                              << true;
+    QTest::newRow("NUL in a line stops")
+        << QByteArray("a|h1\r\nb|h\0\0\0\r\nc|h3\r\n", 20) << QStringList { "h1" } << false;
     QTest::newRow("empty file") << QByteArray() << QStringList {} << true;
     QTest::newRow("UTF-8 text") << QByteArray("Сервер|h1\r\n") << QStringList { "h1" } << true;
 }
@@ -117,19 +136,50 @@ void TestHostListFile::loadFile()
     TestHome home;
     home.WriteFile(HostListFileName, content);
     HostList list;
-    QTEST(LoadHostList(list), "complete");
+    QTEST(LoadHostList(list).complete, "complete");
     QTEST(Hosts(list), "hosts");
+}
+
+void TestHostListFile::corruptFileIsCopiedAsideBeforeAnySave()
+{
+    TestHome home;
+    const QByteArray corrupt("a|h1\r\n\x01\x02binary\r\nc|h3\r\n");
+    home.WriteFile(HostListFileName, corrupt);
+    HostList list;
+    const HostListLoad load = LoadHostList(list);
+    QVERIFY(!load.complete);
+    QCOMPARE(Hosts(list), QStringList { "h1" });
+    const QString copyName
+        = QStringLiteral("hosts.default.bad-") + QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(load.corruptCopy, home.FilePath(copyName));
+    QCOMPARE(home.ReadFile(copyName), corrupt);
+    QVERIFY(HostListLoadMessage(load).contains(copyName));
+
+    // The save that follows cannot lose the tail any more; a second corrupt file of the
+    // same day gets a copy of its own, and the same one again no further copy.
+    QVERIFY(SaveHostList(list));
+    home.WriteFile(HostListFileName, corrupt + "more\0");
+    QCOMPARE(LoadHostList(list).corruptCopy, home.FilePath(copyName + QStringLiteral("-2")));
+    QCOMPARE(LoadHostList(list).corruptCopy, home.FilePath(copyName + QStringLiteral("-2")));
+    QCOMPARE(home.ReadFile(copyName), corrupt);
+
+    // A missing file is no corruption: nothing is copied.
+    QVERIFY(QFile::remove(home.FilePath(HostListFileName)));
+    const HostListLoad missing = LoadHostList(list);
+    QVERIFY(!missing.complete);
+    QVERIFY(missing.corruptCopy.isEmpty());
+    QCOMPARE(QDir(home.Path()).entryList(QDir::Files).size(), 2);
 }
 
 void TestHostListFile::loadStartsRunningFieldsAnew()
 {
     TestHome home;
     HostList list;
-    QVERIFY(!LoadHostList(list)); // no file yet
+    QVERIFY(!LoadHostList(list).complete); // no file yet
     QVERIFY(list.IsEmpty());
 
     home.WriteFile(HostListFileName, "Web|10.0.0.1|TCP 80|2|0|1|1|60000|0\r\n");
-    QVERIFY(LoadHostList(list));
+    QVERIFY(LoadHostList(list).complete);
     const MonitoredItem item = *list.ItemAt(0);
     QCOMPARE(item.Result, QStringLiteral("N/A"));
     QCOMPARE(item.Uptime, QStringLiteral("N/A"));
@@ -144,7 +194,7 @@ void TestHostListFile::saveWritesNineFieldsEndingInZero()
     TestHome home;
     home.WriteFile(HostListFileName, "Web|10.0.0.1|TCP 80|2|0|1|1|60000|7|extra\r\na|b\r\n");
     HostList list;
-    QVERIFY(LoadHostList(list));
+    QVERIFY(LoadHostList(list).complete);
     list.Update(list.ItemAt(0)->Id, [](MonitoredItem& item) {
         item.Result = QStringLiteral("OK (3 ms)");
         item.OkCount = 5;
@@ -152,6 +202,42 @@ void TestHostListFile::saveWritesNineFieldsEndingInZero()
     QVERIFY(SaveHostList(list));
     QCOMPARE(home.ReadFile(HostListFileName),
         QByteArray("Web|10.0.0.1|TCP 80|2|0|1|1|60000|0\r\na|b||0|0|0|0|0|0\r\n"));
+}
+
+void TestHostListFile::fieldsThatCannotBeStoredComeBackAsShown()
+{
+    // Whatever a caller puts into the text fields, each item stays one line of nine fields.
+    TestHome home;
+    HostList list;
+    list.Append(Item("pasted\nline", "h1"));
+    list.Append(Item("a|b", "h2\r\n"));
+    MonitoredItem odd = Item("tab\there\x01", "h3");
+    odd.MethodText = QStringLiteral("TCP\r80");
+    list.Append(odd);
+    QVERIFY(SaveHostList(list));
+    QCOMPARE(home.ReadFile(HostListFileName),
+        QByteArray("pasted line|h1|Ping|0|0|0|1|15000|0\r\n"
+                   "a b|h2  |Ping|0|0|0|1|15000|0\r\n"
+                   "tab here |h3|TCP 80|0|0|0|1|15000|0\r\n"));
+
+    HostList loaded;
+    QVERIFY(LoadHostList(loaded).complete);
+    QCOMPARE(loaded.Items().size(), 3);
+    QCOMPARE(loaded.ItemAt(0)->Description, QStringLiteral("pasted line"));
+    QCOMPARE(loaded.ItemAt(2)->MethodText, QStringLiteral("TCP 80"));
+    QCOMPARE(loaded.ItemAt(2)->IntervalMs, 15000);
+}
+
+void TestHostListFile::windowsFileKeepsItsLetters()
+{
+    // "Сервер" in windows-1251, as a list brought from a Windows machine holds it.
+    TestHome home;
+    home.WriteFile(HostListFileName, "\xd1\xe5\xf0\xe2\xe5\xf0|h1|Ping|0|0|0|1|15000|0\r\n");
+    HostList list;
+    QVERIFY(LoadHostList(list).complete);
+    QCOMPARE(list.ItemAt(0)->Description, QStringLiteral("Сервер"));
+    QVERIFY(SaveHostList(list));
+    QCOMPARE(home.ReadFile(HostListFileName), QByteArray("Сервер|h1|Ping|0|0|0|1|15000|0\r\n"));
 }
 
 void TestHostListFile::saveReplacesOldList()
@@ -200,7 +286,7 @@ void TestHostListFile::restoreRefusedWhileRunning()
 void TestHostListFile::restoreOfCorruptFileKeepsItemsReadSoFar()
 {
     TestHome home;
-    home.WriteFile(QStringLiteral("saved.bak"), "x|hx\r\n\r\ny|hy\r\n");
+    home.WriteFile(QStringLiteral("saved.bak"), QByteArray("x|hx\r\n\0\r\ny|hy\r\n", 15));
     HostList list;
     list.Append(Item("old", "h1"));
     QCOMPARE(RestoreHostList(list, home.FilePath(QStringLiteral("saved.bak")), false),

@@ -186,7 +186,7 @@ void TestMonitorController::frozenItems()
     QVERIFY(m.Item(0).LastCheck.isEmpty());
     QCOMPARE(m.Item(1).OkCount, 1u);
 
-    const int countdown = m.Item(1).CountdownMs;
+    const qint64 countdown = m.Item(1).CountdownMs;
     QCOMPARE(m.controller.ToggleFreeze(active), FreezeLookFor(false));
     QCOMPARE(m.controller.ToggleFreeze(active)->ButtonCaption, QStringLiteral("Freeze"));
     const MonitoredItem reactivated = m.Item(1);
@@ -230,7 +230,7 @@ void TestMonitorController::stopResetsStateButKeepsTexts()
     const MonitoredItem stopped = m.Item(0);
     QCOMPARE(stopped.StateIcon, 0);
     QCOMPARE(stopped.OkCount, 0u);
-    QCOMPARE(stopped.CountdownMs, 60000);
+    QCOMPARE(stopped.CountdownMs, 60000LL);
     QCOMPARE(stopped.Result, checked.Result);
     QCOMPARE(stopped.LastCheck, checked.LastCheck);
     QCOMPARE(stopped.Uptime, checked.Uptime);
@@ -338,7 +338,7 @@ void TestMonitorController::handRefresh()
     const MonitoredItem item = m.Item(0);
     QVERIFY2(item.Result.startsWith(QStringLiteral("OK (")), qPrintable(item.Result));
     QCOMPARE(item.LastCheck, DateTimeText(LaterTime));
-    QCOMPARE(item.CountdownMs, 60000);
+    QCOMPARE(item.CountdownMs, 60000LL);
     QCOMPARE(appliedSpy.count(), applied ? 1 : 0);
     QCOMPARE(item.OkCount, applied ? 1u : 0u);
     QCOMPARE(item.StateIcon, applied ? int(OutcomeOK) : 0);

@@ -123,7 +123,7 @@ void TestChannelDelivery::failingCheckIsAnnounced()
                  .toArray()
                  .last()[QStringLiteral("text")]
                  .toString(),
-        ExpandMessageTemplate(DefaultMessageTemplate, now, reason));
+        ExpandMessageTemplate(DefaultMessageTemplate, now, reason) + QStringLiteral("\r\n"));
     QCOMPARE(ReadJournalTexts(MailerJournal).size(), messages);
 }
 

@@ -49,6 +49,10 @@ private Q_SLOTS:
     void sendSms_data();
     void sendSms();
     void longTextGoesOutInParts();
+    void refusedPartStopsTheMessage();
+    void staleInputIsDroppedBeforeACommand();
+    void finalVerdict_data();
+    void finalVerdict();
     void silentModemIsJournaledEmpty();
     void lostModemFailsTheRead();
     void testMessage_data();
@@ -248,6 +252,59 @@ void TestGsmModem::longTextGoesOutInParts()
 
     QCOMPARE(ReadJournalTexts(SmsJournal).size(), 9);
     QCOMPARE(m_pauses, (QList<int> { 1500, 1000, 1000, 1000, 1000 }));
+}
+
+void TestGsmModem::refusedPartStopsTheMessage()
+{
+    FakeModem fake(true, 2);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    modem.SendSms(QStringLiteral("70000000000"), QString(200, u'x'));
+
+    // Three parts; the second is refused, so the third is never offered.
+    QCOMPARE(fake.Received().count("AT+CMGS="), 2);
+    const QStringList journal = ReadJournalTexts(SmsJournal);
+    QCOMPARE(journal.first(), SmsPartRefusedText(2, 3));
+    QCOMPARE(journal.at(1), QStringLiteral("\r\n+CMS ERROR: 500\r\n"));
+    QCOMPARE(journal.size(), 6);
+}
+
+void TestGsmModem::staleInputIsDroppedBeforeACommand()
+{
+    FakeModem fake(true);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    // A late answer to something earlier waits in the line when the message starts.
+    fake.SendUnsolicited("\r\nOK\r\n\r\nRING\r\n");
+    QTest::qWait(200);
+    modem.SendSms(QStringLiteral("70000000000"), QString(100, u'y'));
+
+    QCOMPARE(fake.Received().count("AT+CMGS="), 2);
+    QCOMPARE(ReadJournalTexts(SmsJournal),
+        (QStringList { Report(2), Prompt, Report(1), Prompt, GsmConnectedText }));
+}
+
+void TestGsmModem::finalVerdict_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("verdict");
+    QTest::newRow("report and OK")
+        << QByteArray("\r\n+CMGS: 7\r\n\r\nOK\r\n") << int(ModemVerdict::Accepted);
+    QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n") << int(ModemVerdict::Refused);
+    QTest::newRow("CMS error") << QByteArray("\r\n+CMS ERROR: 304\r\n")
+                               << int(ModemVerdict::Refused);
+    QTest::newRow("CME error") << QByteArray("+CME ERROR: 10\r\n") << int(ModemVerdict::Refused);
+    QTest::newRow("report only") << QByteArray("\r\n+CMGS: 7\r\n") << int(ModemVerdict::Pending);
+    QTest::newRow("OK not ended yet")
+        << QByteArray("\r\n+CMGS: 7\r\n\r\nOK") << int(ModemVerdict::Pending);
+    QTest::newRow("OK inside a line") << QByteArray("\r\nNOT OK\r\n") << int(ModemVerdict::Pending);
+    QTest::newRow("prompt") << QByteArray("\r\n> ") << int(ModemVerdict::Pending);
+    QTest::newRow("empty") << QByteArray() << int(ModemVerdict::Pending);
+}
+
+void TestGsmModem::finalVerdict()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, verdict);
+    QCOMPARE(int(FinalModemVerdict(answer)), verdict);
 }
 
 void TestGsmModem::silentModemIsJournaledEmpty()

@@ -3,6 +3,7 @@
 #include "monitor/HostList.h"
 #include "notify/MailNotifier.h"
 #include "support/JournalReader.h"
+#include "support/PrivateNetwork.h"
 #include "support/SmtpPeer.h"
 #include "support/TestHome.h"
 
@@ -42,6 +43,7 @@ class TestMailNotifier : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -51,11 +53,19 @@ private Q_SLOTS:
     void messageTexts();
     void testMail_data();
     void testMail();
+    void passwordRefusalJournaledWithItsReason();
 
 private:
+    bool m_elsewhere = false;
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<SmtpPeer> m_peer;
 };
+
+void TestMailNotifier::initTestCase()
+{
+    m_elsewhere = EnterPrivateNetworkOrWarn("the case with a server on another address")
+        && !AddPrivateAddress("192.0.2.25");
+}
 
 void TestMailNotifier::init()
 {
@@ -186,7 +196,8 @@ void TestMailNotifier::messageTexts()
     QCOMPARE(message.value(QStringLiteral("from")).toString(), QStringLiteral("monitor@test"));
     const QJsonValue body = message.value(QStringLiteral("parts")).toArray().last();
     QCOMPARE(body[QStringLiteral("type")].toString(), type);
-    QCOMPARE(body[QStringLiteral("text")].toString(), text);
+    // The body's last line ends like every other.
+    QCOMPARE(body[QStringLiteral("text")].toString(), text + QStringLiteral("\r\n"));
 }
 
 void TestMailNotifier::testMail_data()
@@ -227,9 +238,35 @@ void TestMailNotifier::testMail()
                      .last()[QStringLiteral("text")]
                      .toString(),
             QStringLiteral("Congratulations. All the settings are correct. Sending e-mail is "
-                           "working OK!"));
+                           "working OK!\r\n"));
     }
     QCOMPARE(ReadJournalTexts(MailerJournal), QStringList {});
+}
+
+void TestMailNotifier::passwordRefusalJournaledWithItsReason()
+{
+    if (!m_elsewhere)
+        QSKIP("no private network for a server on another address");
+    SmtpPeerOptions options;
+    options.Address = QStringLiteral("192.0.2.25"); // offers no TLS
+    const SmtpPeer elsewhere(options);
+    QVERIFY2(!elsewhere.Server().isEmpty(), qPrintable(elsewhere.ErrorText()));
+    AppSettingsStore().Update([&](AppSettings& s) {
+        s.NotifyServer = elsewhere.Server();
+        s.MailRecipients = { QStringLiteral("ops@test") };
+        s.MailFailure = true;
+    });
+    HostList hosts;
+    const ItemId id = hosts.Append(WebItem());
+    const ChannelFlags flags;
+    MailNotifier(hosts, flags, AppSettingsStore())
+        .SendFailureMail(id, OutcomeError, QStringLiteral("timeout"));
+
+    QVERIFY(elsewhere.Messages().isEmpty());
+    QCOMPARE(ReadJournalTexts(MailerJournal),
+        QStringList { Failed.arg(QStringLiteral("ops@test"))
+            + QStringLiteral(" The server 192.0.2.25 offers no encrypted connection (STARTTLS), "
+                             "so the password was not sent.") });
 }
 
 QTEST_GUILESS_MAIN(TestMailNotifier)

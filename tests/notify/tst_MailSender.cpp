@@ -1,5 +1,6 @@
 #include "notify/MailAddresses.h"
 #include "notify/MailSender.h"
+#include "support/PrivateNetwork.h"
 #include "support/SmtpPeer.h"
 
 #include <QDir>
@@ -51,8 +52,15 @@ private Q_SLOTS:
     void exchange();
     void message_data();
     void message();
+    void loopbackHost_data();
+    void loopbackHost();
+    void passwordOnlyOverTlsElsewhere_data();
+    void passwordOnlyOverTlsElsewhere();
 
 private:
+    // A local address that is not a loopback one: a server there stands for another machine.
+    static constexpr char ElsewhereAddress[] = "192.0.2.25";
+    bool m_elsewhere = false;
     QTemporaryDir m_certificates;
     QString m_trusted;
     QString m_untrusted;
@@ -65,6 +73,11 @@ void TestMailSender::initTestCase()
     m_trusted = SmtpPeer::MakeCertificate(m_certificates.filePath(QStringLiteral("server")));
     m_untrusted = SmtpPeer::MakeCertificate(m_certificates.filePath(QStringLiteral("other")));
     QVERIFY2(!m_trusted.isEmpty() && !m_untrusted.isEmpty(), "openssl made no certificate");
+    m_elsewhere = EnterPrivateNetworkOrWarn("the cases with a server on another address");
+    if (m_elsewhere) {
+        const std::optional<QString> why = AddPrivateAddress(ElsewhereAddress);
+        QVERIFY2(!why, qPrintable(why.value_or(QString())));
+    }
 }
 
 void TestMailSender::splitServer_data()
@@ -227,26 +240,43 @@ void TestMailSender::exchange()
 void TestMailSender::message_data()
 {
     QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("description");
 
     QTest::newRow("text") << "Failure: web, HTTP"
-                          << "Сервер web недоступен = 503; " + QString(80, u'x') << ""
+                          << "mon@test"
+                          << "ops@test"
+                          << "Сервер web недоступен = 503; " + QString(80, u'x')
+            + "\nline with a trailing blank \n.\nend"
+                          << ""
                           << "text/plain"
                           << "Message text";
     QTest::newRow("empty text gives the HTML part")
         << "Ошибка проверки узла web.test, причина: нет ответа за 1000 мс"
+        << "mon@test"
+        << "ops@test"
         << ""
         << "<p>x</p>"
         << "text/html"
         << "HTML text";
+    QTest::newRow("display names") << "Failure"
+                                   << "Мониторинг <mon@test>"
+                                   << "Дежурный <ops@test>, \"Doe, Jane\" <jane@test>"
+                                   << "Body"
+                                   << ""
+                                   << "text/plain"
+                                   << "Message text";
 }
 
 void TestMailSender::message()
 {
     QFETCH(QString, subject);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
     QFETCH(QString, text);
     QFETCH(QString, html);
     QFETCH(QString, type);
@@ -254,29 +284,100 @@ void TestMailSender::message()
 
     const SmtpPeer peer;
     QVERIFY2(!peer.Server().isEmpty(), qPrintable(peer.ErrorText()));
-    QVERIFY(SendMailMessage({ peer.Server(), {}, {}, {} },
-        { subject, QStringLiteral("ops@test"), QStringLiteral("mon@test"), text, html }));
+    QVERIFY(SendMailMessage({ peer.Server(), {}, {}, {} }, { subject, to, from, text, html }));
 
     const QList<QJsonObject> messages = peer.Messages();
     QCOMPARE(messages.size(), 1);
     const QJsonObject& received = messages.constFirst();
     QCOMPARE(received.value(QStringLiteral("subject")).toString(), subject);
-    QCOMPARE(received.value(QStringLiteral("from")).toString(), QStringLiteral("mon@test"));
+    // Display names travel as encoded words: the header lines themselves are plain ASCII.
+    for (const char* header : { "from", "to" }) {
+        const QString raw = received.value(QLatin1String(header)).toString();
+        QVERIFY2(std::all_of(raw.begin(), raw.end(), [](QChar c) { return c.unicode() < 0x80; }),
+            qPrintable(raw));
+    }
+    QCOMPARE(received.value(QStringLiteral("from_text")).toString(), from);
+    QCOMPARE(received.value(QStringLiteral("to_text")).toString(), to);
+    QCOMPARE(received.value(QStringLiteral("mail_from")).toString(), QStringLiteral("mon@test"));
     QVERIFY(received.value(QStringLiteral("dated")).toBool());
 
+    // One part, the message itself: no multipart wrapping around a lone body.
     const QJsonArray parts = received.value(QStringLiteral("parts")).toArray();
-    QCOMPARE(parts.size(), 3);
-    QCOMPARE(parts[0][QStringLiteral("type")].toString(), QStringLiteral("multipart/mixed"));
-    QCOMPARE(parts[1][QStringLiteral("type")].toString(), QStringLiteral("multipart/alternative"));
-    QCOMPARE(
-        parts[1][QStringLiteral("description")].toString(), QStringLiteral("Multipart message"));
-    const QJsonValue body = parts[2];
+    QCOMPARE(parts.size(), 1);
+    const QJsonValue body = parts[0];
     QCOMPARE(body[QStringLiteral("type")].toString(), type);
     QCOMPARE(body[QStringLiteral("description")].toString(), description);
     QCOMPARE(body[QStringLiteral("disposition")].toString(), QStringLiteral("inline"));
     QCOMPARE(body[QStringLiteral("encoding")].toString(), QStringLiteral("quoted-printable"));
     QCOMPARE(body[QStringLiteral("charset")].toString(), QStringLiteral("utf-8"));
-    QCOMPARE(body[QStringLiteral("text")].toString(), text.isEmpty() ? html : text);
+    QString expected = text.isEmpty() ? html : text;
+    QCOMPARE(body[QStringLiteral("text")].toString(),
+        expected.replace(QLatin1String("\n"), QLatin1String("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void TestMailSender::loopbackHost_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("loopback");
+    QTest::newRow("localhost") << "localhost" << true;
+    QTest::newRow("localhost in capitals") << "LocalHost" << true;
+    QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+    QTest::newRow("elsewhere in 127/8") << "127.8.9.10" << true;
+    QTest::newRow("IPv6 loopback") << "::1" << true;
+    QTest::newRow("private address") << "192.168.1.5" << false;
+    QTest::newRow("name") << "mail.test" << false;
+    QTest::newRow("name that starts like localhost") << "localhost.example.org" << false;
+}
+
+void TestMailSender::loopbackHost()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, loopback);
+    QCOMPARE(IsLoopbackHost(host), loopback);
+}
+
+void TestMailSender::passwordOnlyOverTlsElsewhere_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("password: refused before the login") << Password << false;
+    QTest::newRow("no password: sent as before") << QString() << true;
+}
+
+void TestMailSender::passwordOnlyOverTlsElsewhere()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, sent);
+    if (!m_elsewhere)
+        QSKIP("no private network for a server on another address");
+
+    SmtpPeerOptions options;
+    options.Address = QLatin1String(ElsewhereAddress);
+    options.Login = Login;
+    options.Password = Password;
+    options.Mechanisms = { QStringLiteral("PLAIN"), QStringLiteral("LOGIN") };
+    const SmtpPeer peer(options); // offers no TLS
+    QVERIFY2(!peer.Server().isEmpty(), qPrintable(peer.ErrorText()));
+
+    QString refusal;
+    const SmtpAccount account { peer.Server(), password.isEmpty() ? QString() : Login, password,
+        {} };
+    QCOMPARE(SendMailMessage(account,
+                 { QStringLiteral("Subject"), QStringLiteral("ops@test"),
+                     QStringLiteral("mon@test"), QStringLiteral("Body"), {} },
+                 &refusal),
+        sent);
+    // The password never went over the open connection.
+    QCOMPARE(LoginAttempts(peer), QStringList());
+    QCOMPARE(peer.Messages().size(), sent ? 1 : 0);
+    if (sent) {
+        QVERIFY(refusal.isEmpty());
+    } else {
+        QCOMPARE(refusal,
+            QStringLiteral("The server %1 offers no encrypted connection (STARTTLS), so the "
+                           "password was not sent.")
+                .arg(QLatin1String(ElsewhereAddress)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMailSender)

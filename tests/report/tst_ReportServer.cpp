@@ -2,16 +2,21 @@
 
 #include "ReportFixture.h"
 #include "monitor/HostList.h"
+#include "platform/OpenFileLimit.h"
 #include "report/ReportPage.h"
 #include "support/TestHome.h"
 #include "tools/ConnectionsTable.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,41 @@ bool ClosedWithoutReply(QTcpSocket& socket)
         socket.waitForDisconnected(10000);
     return socket.state() == QAbstractSocket::UnconnectedState && socket.readAll().isEmpty();
 }
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Clients that have sent the start of a request and then say nothing more.
+std::vector<std::unique_ptr<QTcpSocket>> OpenSlowClients(int port, int count)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(Connect(port));
+        clients.back()->write("GET / HTTP/1.1\r\nHo");
+        clients.back()->flush();
+    }
+    return clients;
+}
+
+// Sets the soft open-file limit for the life of the object.
+class SoftFileLimit {
+public:
+    explicit SoftFileLimit(rlim_t soft)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~SoftFileLimit() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved {};
+};
 
 } // namespace
 
@@ -256,7 +296,92 @@ private Q_SLOTS:
         const int port = StartServer();
         const Reply reply = Exchange(port, Get("/"));
         QCOMPARE(reply.Status, 500);
-        QVERIFY2(reply.Body.contains(ReportPageFileName), reply.Body);
+        // The program folder is nobody's business on the network.
+        QCOMPARE(reply.Body, "cannot write the report page");
+    }
+
+    void slowClientsHoldNoThreads()
+    {
+        RaiseOpenFileLimit();
+        const int port = StartServer();
+        const int slowCount = std::min(300, m_server->ConnectionLimit() - 8);
+        QVERIFY(slowCount >= 100);
+        const int threadsBefore = ThreadCount();
+        const auto slow = OpenSlowClients(port, slowCount);
+        QTRY_VERIFY(m_server->OpenConnections() == slowCount);
+        QVERIFY2(
+            ThreadCount() - threadsBefore < 4, QByteArray::number(ThreadCount() - threadsBefore));
+        // A client that asks properly is answered while all of them hang on.
+        QCOMPARE(Exchange(port, Get("/")).Status, 200);
+        for (const auto& client : slow)
+            QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void slowHeadersMeetTheDeadline()
+    {
+        // A byte now and then keeps an idle timer from ever running out, never the
+        // deadline.
+        m_server->SetHeaderDeadline(std::chrono::seconds(2));
+        const int port = StartServer();
+        const auto client = Connect(port);
+        const QByteArray request = Get("/");
+        QElapsedTimer clock;
+        clock.start();
+        for (qsizetype sent = 0; client->state() == QAbstractSocket::ConnectedState
+             && sent < request.size() - 1 && clock.elapsed() < 15000;
+             ++sent) {
+            client->write(request.mid(sent, 1));
+            client->waitForDisconnected(250);
+        }
+        QVERIFY(ClosedWithoutReply(*client));
+        QVERIFY2(clock.elapsed() < 6000, QByteArray::number(clock.elapsed()));
+    }
+
+    void connectionCeiling_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("limit");
+        // With a soft limit of 256 descriptors the ceiling is a quarter of them.
+        QTest::newRow("0 is the ceiling") << 0 << 64;
+        QTest::newRow("below the ceiling") << 5 << 5;
+        QTest::newRow("above the ceiling") << 1000000 << 64;
+    }
+
+    void connectionCeiling()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, limit);
+        const SoftFileLimit files(256);
+        QCOMPARE(ReportConnectionCeiling(), 64);
+        const int port = StartServer(setting, true);
+        QCOMPARE(m_server->ConnectionLimit(), limit);
+        const auto held = OpenSlowClients(port, limit);
+        QTRY_COMPARE(m_server->OpenConnections(), limit);
+        const auto refused = Connect(port);
+        QVERIFY(ClosedWithoutReply(*refused));
+    }
+
+    void goneClientsCostNoBuild()
+    {
+        m_probes.holdMs = 300;
+        const int port = StartServer();
+        const int buildsBefore = m_probes.userCalls;
+        const auto first = Connect(port);
+        first->write(Get("/"));
+        first->flush();
+        QTRY_VERIFY(m_probes.active > 0);
+        // Requests that queue behind the build, their clients gone before their turn.
+        for (int i = 0; i < 20; ++i) {
+            const auto gone = Connect(port);
+            gone->write(Get("/"));
+            gone->flush();
+            gone->close();
+        }
+        QCOMPARE(ReadReply(*first).Status, 200);
+        m_probes.holdMs = 0;
+        QCOMPARE(Exchange(port, Get("/")).Status, 200);
+        QVERIFY2(m_probes.userCalls - buildsBefore <= 3,
+            QByteArray::number(m_probes.userCalls - buildsBefore));
     }
 
     void concurrentRequestsBothComplete()

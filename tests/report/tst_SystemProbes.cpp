@@ -1,5 +1,6 @@
 #include "platform/CpuInfo.h"
 #include "platform/MemoryCounts.h"
+#include "report/CpuSpeedSampler.h"
 #include "report/SystemProbes.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ private slots:
     void ownerOfUnreadableProcess();
     void currentUser();
     void runningSystem();
+    void cpuSpeedSampledInTheBackground();
     void myAddress();
 };
 
@@ -313,6 +315,20 @@ void tst_SystemProbes::runningSystem()
     QVERIFY(GetTotalRAM() != QStringLiteral("1 MB"));
     const int load = MemoryLoad().toInt();
     QVERIFY2(load > 0 && load <= 100, qPrintable(MemoryLoad()));
+}
+
+void tst_SystemProbes::cpuSpeedSampledInTheBackground()
+{
+    // The figure a page shows is the one measured on the spot, taken over the last period
+    // by a thread of its own instead of under the page's lock.
+    CpuSpeedSampler sampler(std::chrono::milliseconds(200));
+    const double first = sampler.Megahertz();
+    const double measured = GetCPUSpeed();
+    const double later = sampler.Megahertz();
+    QVERIFY2(measured > 0 && std::abs(first - measured) < measured * 0.1,
+        qPrintable(QStringLiteral("%1 against %2").arg(first).arg(measured)));
+    QVERIFY2(std::abs(later - measured) < measured * 0.1,
+        qPrintable(QStringLiteral("%1 against %2").arg(later).arg(measured)));
 }
 
 void tst_SystemProbes::myAddress()

@@ -4,8 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-FakeModem::FakeModem(bool answers)
+FakeModem::FakeModem(bool answers, int refusedMessage)
     : m_answers(answers)
+    , m_refusedMessage(refusedMessage)
 {
     m_master = posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
@@ -44,6 +45,7 @@ void FakeModem::Serve()
 {
     QByteArray pending;
     int reports = 0;
+    int messages = 0;
     while (!m_stop) {
         pollfd fd { m_master, POLLIN, 0 };
         if (poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN))
@@ -65,6 +67,8 @@ void FakeModem::Serve()
                 continue;
             if (line.startsWith("AT+CMGS="))
                 Answer("\r\n> ");
+            else if (line.endsWith('\x1a') && ++messages == m_refusedMessage)
+                Answer("\r\n+CMS ERROR: 500\r\n");
             else if (line.endsWith('\x1a'))
                 Answer("\r\n+CMGS: " + QByteArray::number(++reports) + "\r\n\r\nOK\r\n");
         }

@@ -13,7 +13,9 @@
 // answers on the test's thread.
 class FakeModem {
 public:
-    explicit FakeModem(bool answers = true);
+    // refusedMessage: the message (counted from 1) that the modem refuses with
+    // "+CMS ERROR: 500" instead of taking it; 0 takes every one.
+    explicit FakeModem(bool answers = true, int refusedMessage = 0);
     ~FakeModem();
 
     FakeModem(const FakeModem&) = delete;
@@ -25,12 +27,15 @@ public:
     QByteArray Received() const;
     // The modem goes away: its side of the line is closed.
     void Unplug();
+    // Bytes the modem sends of its own accord, such as a late answer or a "RING".
+    void SendUnsolicited(const QByteArray& bytes) { Answer(bytes); }
 
 private:
     void Serve();
     void Answer(const QByteArray& bytes);
 
     const bool m_answers;
+    const int m_refusedMessage;
     int m_master = -1;
     int m_device = -1;
     QString m_devicePath;

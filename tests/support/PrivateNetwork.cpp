@@ -1,6 +1,8 @@
 #include "support/PrivateNetwork.h"
 
+#include <arpa/inet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -32,6 +34,22 @@ std::optional<QString> EnterPrivateNetwork()
     request.ifr_flags |= IFF_UP;
     up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
     const std::optional<QString> failure = up ? std::nullopt : std::optional(Failed("ioctl"));
+    ::close(fd);
+    return failure;
+}
+
+std::optional<QString> AddPrivateAddress(const char* address)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Failed("socket");
+    ifreq request {};
+    std::strncpy(request.ifr_name, "lo:1", IFNAMSIZ - 1);
+    auto* inet = reinterpret_cast<sockaddr_in*>(&request.ifr_addr);
+    inet->sin_family = AF_INET;
+    inet_pton(AF_INET, address, &inet->sin_addr);
+    const bool added = ::ioctl(fd, SIOCSIFADDR, &request) == 0;
+    const std::optional<QString> failure = added ? std::nullopt : std::optional(Failed("ioctl"));
     ::close(fd);
     return failure;
 }

@@ -11,6 +11,10 @@
 // process. Needs root; gives the reason when it cannot be made.
 std::optional<QString> EnterPrivateNetwork();
 
+// Inside the private namespace: gives its loopback interface one more IPv4 address, one
+// that is not a loopback address, for peers that must look like other machines.
+std::optional<QString> AddPrivateAddress(const char* address);
+
 // For a test whose other cases run without the namespace: enters it, or warns that the
 // named cases will be skipped. Whether it was entered.
 bool EnterPrivateNetworkOrWarn(const char* casesSkippedWithout);

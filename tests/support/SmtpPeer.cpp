@@ -34,9 +34,11 @@ QString SmtpPeer::MakeCertificate(const QString& folder)
 }
 
 SmtpPeer::SmtpPeer(const SmtpPeerOptions& options)
+    : m_address(options.Address)
 {
     QStringList arguments { Script(), QStringLiteral("serve"), QStringLiteral("--record"),
-        m_folder.filePath(QStringLiteral("record.jsonl")) };
+        m_folder.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--host"),
+        options.Address };
     if (!options.CertificateFolder.isEmpty())
         arguments << QStringLiteral("--tls") << options.CertificateFolder;
     if (!options.Login.isEmpty())
@@ -73,7 +75,7 @@ SmtpPeer::~SmtpPeer()
 
 QString SmtpPeer::Server() const
 {
-    return m_port > 0 ? QStringLiteral("127.0.0.1:%1").arg(m_port) : QString();
+    return m_port > 0 ? QStringLiteral("%1:%2").arg(m_address).arg(m_port) : QString();
 }
 
 QList<QJsonObject> SmtpPeer::Records() const

@@ -18,11 +18,13 @@ struct SmtpPeerOptions {
     bool RequireLogin = false;
     QStringList RefusedRecipients;
     bool RefuseEhlo = false;
+    // The IPv4 address it listens on.
+    QString Address = QStringLiteral("127.0.0.1");
 };
 
-// An SMTP server on 127.0.0.1 (tests/data/smtp_peer.py, on Debian's python3-aiosmtpd),
-// started for one test and stopped with it. It records every login attempt and every
-// message it accepts, parsed by Python's own e-mail package.
+// An SMTP server on 127.0.0.1 or another local address (tests/data/smtp_peer.py, on Debian's
+// python3-aiosmtpd), started for one test and stopped with it. It records every login attempt and
+// every message it accepts, parsed by Python's own e-mail package.
 class SmtpPeer {
 public:
     explicit SmtpPeer(const SmtpPeerOptions& options = {});
@@ -49,6 +51,7 @@ private:
 
     QTemporaryDir m_folder;
     QProcess m_process;
+    QString m_address;
     int m_port = 0;
     QString m_error;
 };

@@ -68,6 +68,52 @@ private Q_SLOTS:
         QTRY_COMPARE(refreshed.size(), 2);
     }
 
+    void ipv6RowsAndAnyPathKeepTheirColumns()
+    {
+        const QByteArray header = "  sl  local_address rem_address   st\n";
+        const auto row = [](const char* local, const char* remote, const char* state, int inode) {
+            return QByteArray("   0: ") + local + ' ' + remote + ' ' + state
+                + " 00000000:00000000 00:00000000 00000000     0        0 "
+                + QByteArray::number(inode) + " 1\n";
+        };
+        FakeSystemTree proc;
+        proc.WriteFile("net/tcp", header + row("0100007F:0050", "00000000:0000", "0A", 77));
+        proc.WriteFile("net/tcp6",
+            header
+                + row("00000000000000000000000001000000:1F90",
+                    "B80D0120000000000000000005000000:C350", "01", 78)
+                + row("00000000000000000000000000000000:0016",
+                    "00000000000000000000000000000000:0000", "0A", 79));
+        proc.WriteFile("net/udp", header);
+        proc.WriteFile("net/udp6",
+            header
+                + row("00000000000000000000000000000000:0035",
+                    "00000000000000000000000000000000:0000", "07", 80));
+        for (const char* socket : { "31/fd/4:77", "31/fd/5:78", "31/fd/6:79", "31/fd/7:80" }) {
+            const QList<QByteArray> parts = QByteArray(socket).split(':');
+            proc.Link(QString::fromLatin1(parts[0]), "socket:[" + parts[1] + "]");
+        }
+        // A path may hold the listing's separator, and the escape's own characters.
+        const QString odd = QStringLiteral("/opt/a|b %7C c%/server");
+        proc.Link("31/exe", odd);
+        ConnectionsTable table(proc.Root());
+        QSignalSpy refreshed(&table, &ConnectionsTable::Refreshed);
+        table.RefreshConnectionsTable();
+        QVERIFY(refreshed.wait());
+
+        QCOMPARE(CellsOf(table.Snapshot()),
+            QList<Cells>({
+                { "server", "31", "TCP", "127.0.0.1", "80 (www-http)", "0.0.0.0", "0", "LISTENING",
+                    "" },
+                { "server", "31", "TCP", "[::]", "22 (ssh)", "[::]", "0", "LISTENING", "" },
+                { "server", "31", "TCP", "[::1]", "8080", "[2001:db8::5]", "50000", "ESTABLISHED",
+                    "" },
+                { "server", "31", "UDP", "[::]", "53 (domain)", "", "", "", "" },
+            }));
+        for (int i = 0; i < table.rowCount(); ++i)
+            QCOMPARE(table.data(table.index(i, 0), ConnectionsTable::ModulePathRole), odd);
+    }
+
     void errorLineRow()
     {
         ConnectionsTable table;

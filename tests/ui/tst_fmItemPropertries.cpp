@@ -4,6 +4,7 @@
 #include "ui/fmItemPropertries.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(item.MethodText, QString("Ping"));
         QCOMPARE(item.MethodCode, 0);
         QCOMPARE(item.IntervalMs, 15000);
-        QCOMPARE(item.CountdownMs, 0);
+        QCOMPARE(item.CountdownMs, 0LL);
         QCOMPARE(item.Active, 1);
         QCOMPARE(item.ResolveName, 1);
         QCOMPARE(item.NotifyWhenDown, 1);
@@ -184,7 +185,7 @@ private Q_SLOTS:
         const MonitoredItem edited = *m_hosts->ItemById(id);
         QCOMPARE(edited.MethodText, QString("Ping"));
         QCOMPARE(edited.IntervalMs, 15000);
-        QCOMPARE(edited.CountdownMs, 1800000);
+        QCOMPARE(edited.CountdownMs, 1800000LL);
         QCOMPARE(edited.OkCount, 7u);
         QCOMPARE(edited.Result, QString("Connected"));
         QCOMPARE(edited.StateIcon, int(OutcomeOK));
@@ -205,6 +206,24 @@ private Q_SLOTS:
         QCOMPARE(host->text(), QString("ab"));
         QCOMPARE(description->text(), QString("xy"));
         QCOMPARE(port->text(), QString("80"));
+    }
+
+    // A field is one line of hosts.default: whatever is pasted, control characters arrive
+    // as blanks, and the item added holds no line break.
+    void PastedLineBreaksBecomeBlanks()
+    {
+        Open(TForm2::AddMode);
+        auto* host = Child<QLineEdit>("Edit1");
+        auto* description = Child<QLineEdit>("Edit2");
+        description->clear();
+        QApplication::clipboard()->setText("pasted\nline\r\n\tend");
+        description->paste();
+        host->insert("127.0.0.1\n");
+        QCOMPARE(description->text(), QString("pasted line   end"));
+        QCOMPARE(host->text(), QString("127.0.0.1 "));
+        ClickOk();
+        QCOMPARE(m_hosts->Count(), 1);
+        QCOMPARE(m_hosts->ItemAt(0)->Description, QString("pasted line   end"));
     }
 };
 

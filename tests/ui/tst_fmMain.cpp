@@ -1,4 +1,5 @@
 #include "config/SettingsFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestHome.h"
 #include "ui/MessageService.h"
 #include "ui/fmMain.h"
@@ -282,6 +283,25 @@ private Q_SLOTS:
         QVERIFY(m_window->SaveHostList());
         QCOMPARE(ConfigIni().ReadString("Screen", "NdHeight", ""), QString("150"));
         QCOMPARE(ConfigIni().ReadString("Screen", "EvHeight", ""), QString("170"));
+    }
+
+    // A disk too full for the host list: the old list stays and the journal says why.
+    void FailedSaveIsJournaled()
+    {
+        QStringList hosts;
+        for (int i = 0; i < 40; ++i)
+            hosts << QString("Host number %1|127.0.0.%1|Ping|0|0|0|1|15000|0").arg(i + 1);
+        Start(hosts);
+        const QByteArray before = m_home->ReadFile("hosts.default");
+        m_list.Update(m_list.ItemAt(0)->Id, [](MonitoredItem& item) { item.Description = "x"; });
+        {
+            const FileSizeLimit full(before.size() - 100);
+            QVERIFY(!m_window->SaveHostList());
+        }
+        QCOMPARE(m_home->ReadFile("hosts.default"), before);
+        QVERIFY(Journal("_SYS_actions")
+                    .constFirst()
+                    .contains("Cannot save the host list to hosts.default: "));
     }
 
     void EventsListIsWhiteUnderADarkTheme()

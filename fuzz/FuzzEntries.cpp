@@ -1,0 +1,101 @@
+#include "fuzz/FuzzEntries.h"
+
+#include "config/SettingsFile.h"
+#include "monitor/HostListFile.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// hosts.default and its backups. Whatever the bytes, every item read has an interval in
+// the dialog's range, and the list written from them reads back as the same list, written
+// the same way: no line breaks into two, no field shifts.
+void FuzzHostsDefault(QByteArrayView input)
+{
+    const HostListReading first = ParseHostList(input.toByteArray());
+    FuzzCheck(first.complete != first.corrupt, "a readable file is either complete or corrupt");
+    for (const MonitoredItem& item : first.items) {
+        FuzzCheck(item.IntervalMs >= 0 && item.IntervalMs <= LongestIntervalMs,
+            "the interval is within the dialog's range");
+        FuzzCheck(item.CountdownMs == item.IntervalMs, "the countdown starts at the interval");
+    }
+    const QByteArray written = HostListContent(first.items);
+    const HostListReading second = ParseHostList(written);
+    FuzzCheck(second.complete, "a written list reads completely");
+    FuzzCheck(second.items.size() == first.items.size(), "a written list keeps its items");
+    FuzzCheck(HostListContent(second.items) == written, "a written list reads back the same");
+}
+
+// config.ini. Any file loads to the end, every number lands in its range, the parser
+// reads back what it writes, and a value written is read back as one line.
+void FuzzConfigIni(QByteArrayView input)
+{
+    IniFile ini = IniFile::FromContent(input.toByteArray());
+    SettingsStore store;
+    SettingsEffects effects;
+    FuzzCheck(LoadAppSettings(ini, store, effects), "any file loads to the end");
+    const AppSettings s = store.Current();
+    FuzzCheck(s.HideOnIdleInterval >= 1 && s.HideOnIdleInterval <= 1200, "idle interval range");
+    FuzzCheck(s.Retries >= 0 && s.Retries <= 100, "retries range");
+    FuzzCheck(s.TTL >= 0 && s.TTL <= 255, "TTL range");
+    FuzzCheck(s.Screen.EvHeight >= 0 && s.Screen.NdHeight >= 0 && s.Screen.Height >= 0
+            && s.Screen.Width >= 0,
+        "window sizes are not negative");
+
+    const QByteArray content = ini.Content();
+    FuzzCheck(IniFile::FromContent(content).Content() == content, "the parser is stable");
+
+    const QString value = QString::fromUtf8(input.toByteArray().left(64));
+    ini.BeginChanges();
+    ini.WriteString(QStringLiteral("Options"), QStringLiteral("FuzzedKey"), value);
+    static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QString expected = QString(value).replace(lineBreaks, QStringLiteral(" ")).trimmed();
+    FuzzCheck(
+        ini.ReadString(QStringLiteral("Options"), QStringLiteral("FuzzedKey"), {}) == expected,
+        "a written value reads back as one line");
+    FuzzCheck(IniFile::FromContent(ini.Content())
+                  .ReadString(QStringLiteral("Options"), QStringLiteral("FuzzedKey"), {})
+            == expected,
+        "a written value survives the file");
+}
+
+// To fuzz another parser (menuconf.txt's, say): add its function above and one line
+// below, seed fuzz/corpus/<name>, and name it in ORV_FUZZ_TARGETS (fuzz/CMakeLists.txt).
+constexpr FuzzEntry Entries[] = {
+    { "hosts_default", &FuzzHostsDefault },
+    { "config_ini", &FuzzConfigIni },
+};
+
+} // namespace
+
+std::span<const FuzzEntry> FuzzEntries()
+{
+    return Entries;
+}
+
+const FuzzEntry* FindFuzzEntry(std::string_view name)
+{
+    const auto found = std::find_if(std::begin(Entries), std::end(Entries),
+        [name](const FuzzEntry& entry) { return name == entry.name; });
+    return found == std::end(Entries) ? nullptr : found;
+}
+
+void PrepareFuzzing()
+{
+    static QTemporaryDir folder;
+    qputenv("ORVANE_HOME", folder.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (folder.path() + QStringLiteral("/.config")).toUtf8());
+}
+
+void FuzzCheck(bool condition, const char* invariant)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", invariant);
+    std::abort();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+// One running program per program folder: two instances on one folder would rewrite the
+// same journals and host list under each other's feet. The first start holds a lock file
+// in the folder (QLockFile, which a crashed holder does not keep: its process is gone)
+// and listens on a local socket named after the folder; a second start finds the lock,
+// asks the holder through that socket to bring its window forward, and stops.
+class InstanceLock : public QObject {
+    Q_OBJECT
+
+public:
+    explicit InstanceLock(const QString& folder, QObject* parent = nullptr);
+    ~InstanceLock() override;
+
+    enum class Outcome {
+        Acquired, // this process runs the folder now
+        HeldElsewhere, // another instance runs it; it has been asked to come forward
+        Unavailable, // no lock could be made (a read-only folder): run without one
+    };
+    Outcome Acquire();
+
+    static constexpr char LockFileName[] = ".orv.lock";
+    // The name of the local socket of a folder: the same folder, however it is spelled,
+    // gives the same name, and different users never share one.
+    static QString ServerName(const QString& folder);
+
+Q_SIGNALS:
+    // Another start on this folder asked for the window.
+    void ActivationRequested();
+
+private:
+    bool AskHolderToComeForward();
+
+    QString m_folder;
+    QLockFile m_lock;
+    QLocalServer m_server;
+};
