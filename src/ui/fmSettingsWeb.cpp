@@ -87,6 +87,7 @@ void WebStatisticsPage::ActiveClicked(bool on)
         server->SetMaxConnections(seMaxConnections->value());
         server->SetBindPort(seBindPort->value());
         server->SetKeepAlive(cbKeepAlive->isChecked());
+        server->SetMetrics(cbMetrics->isChecked());
         try {
             server->Start();
         } catch (const std::exception& error) {
