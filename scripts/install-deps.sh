@@ -21,6 +21,8 @@ PACKAGES=(
   python3 python3-aiosmtpd socat iproute2 iputils-ping procps
   # package building and its checks
   dpkg-dev lintian desktop-file-utils appstream
+  # checks the metrics page against the real parser (promtool)
+  prometheus
 )
 
 missing=()

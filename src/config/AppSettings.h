@@ -101,6 +101,7 @@ struct AppSettings {
     int BindPort = 81;
     bool KeepAlive = false;
     bool Active = false; // the report web server listens
+    bool Metrics = false; // the server also answers "/metrics" for Prometheus
 
     // WebPage
     bool AutoRefresh = false;

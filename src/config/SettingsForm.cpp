@@ -166,6 +166,7 @@ SettingsForm ReadSettingsForm(const IniFile& ini, const QStringList& serialDevic
         = ini.ReadInteger(WebServ, QStringLiteral("MaxConnections"), defaults.MaxConnections);
     s.BindPort = ini.ReadInteger(WebServ, QStringLiteral("BindPort"), defaults.BindPort);
     s.KeepAlive = ini.ReadBool(WebServ, QStringLiteral("KeepAlive"), false);
+    s.Metrics = ini.ReadBool(WebServ, QStringLiteral("Metrics"), false);
     s.AutoRefresh = ini.ReadBool(WebPage, QStringLiteral("AutoRefresh"), false);
     s.RefreshInterval
         = ini.ReadInteger(WebPage, QStringLiteral("RefreshInterval"), defaults.RefreshInterval);
@@ -264,6 +265,7 @@ bool SaveSettingsDialog(IniFile& ini, const SettingsForm& form, const QString& e
         .Int("MaxConnections", s.MaxConnections)
         .Int("BindPort", s.BindPort)
         .Bool("KeepAlive", s.KeepAlive)
+        .Bool("Metrics", s.Metrics)
         .In(WebPage)
         .Bool("AutoRefresh", s.AutoRefresh)
         .Int("RefreshInterval", s.RefreshInterval);

@@ -5,7 +5,9 @@
 #include "common/ProductInfo.h"
 #include "common/ProgramFolder.h"
 #include "config/SettingsStore.h"
+#include "monitor/CheckStatistics.h"
 #include "monitor/HostList.h"
+#include "report/MetricsExposition.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +283,11 @@ ReportPage::ReportPage(
     , m_probes(probes)
     , m_clock(std::move(clock))
 {
+}
+
+QByteArray ReportPage::BuildMetricsPage() const
+{
+    return ComposeMetrics({ m_hosts.Items(), MonitorCheckStatistics().Read() });
 }
 
 QByteArray ReportPage::BuildReportPage()

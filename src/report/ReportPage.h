@@ -50,6 +50,10 @@ public:
     // std::runtime_error when the file cannot be written or read.
     QByteArray BuildReportPage();
 
+    // The Prometheus metrics of the items and the monitor. Reads the host list under its own
+    // lock, never the page's build lock, so a scrape does not queue behind page builds.
+    QByteArray BuildMetricsPage() const;
+
 private:
     const HostList& m_hosts;
     const ConnectionsTable& m_connections;

@@ -1,6 +1,7 @@
 #include "report/ReportServer.h"
 
 #include "platform/OpenFileLimit.h"
+#include "report/MetricsExposition.h"
 #include "report/ReportPage.h"
 
 #include <microhttpd.h>
@@ -291,8 +292,12 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
 {
     unsigned status = MHD_HTTP_OK;
     QByteArray body;
+    const char* contentType = "text/html";
     if (!IsHandledMethod(method)) {
         status = MHD_HTTP_METHOD_NOT_ALLOWED;
+    } else if (m_running.Metrics && QLatin1String(url) == QLatin1String("/metrics")) {
+        body = m_page.BuildMetricsPage();
+        contentType = MetricsContentType;
     } else {
         try {
             std::optional<QByteArray> page = BuildPageUnlessStopping(connection);
@@ -318,7 +323,7 @@ int ReportServer::HandleRequest(MHD_Connection* connection, const char* url, con
         return MHD_NO;
     MHD_add_response_header(
         response, MHD_HTTP_HEADER_SERVER, ReportServerName.toLatin1().constData());
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/html");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
     if (status == MHD_HTTP_METHOD_NOT_ALLOWED)
         MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST");
     // libmicrohttpd drops a Connection header of ours that asks to keep the connection
@@ -350,6 +355,7 @@ bool ApplyReportServerSettings(ReportServer& server, const AppSettings& settings
     server.SetMaxConnections(settings.MaxConnections);
     server.SetBindPort(settings.BindPort);
     server.SetKeepAlive(settings.KeepAlive);
+    server.SetMetrics(settings.Metrics);
     if (settings.Active)
         server.Start();
     return server.IsListening();

@@ -45,6 +45,9 @@ public:
     void SetMaxConnections(int maxConnections) { m_next.MaxConnections = maxConnections; }
     void SetBindPort(int port) { m_next.BindPort = port; }
     void SetKeepAlive(bool keepAlive) { m_next.KeepAlive = keepAlive; }
+    // Whether "/metrics" answers with the Prometheus metrics (else it is a 404 like any
+    // other unknown path).
+    void SetMetrics(bool on) { m_next.Metrics = on; }
     void SetIdleTimeout(std::chrono::seconds timeout) { m_next.IdleTimeout = timeout; }
     // Time from a connection's start (or its previous answer) to the end of the request,
     // headers and any body; a client that takes longer is closed without an answer.
@@ -80,6 +83,7 @@ private:
         int MaxConnections = 0;
         int BindPort = 81;
         bool KeepAlive = false;
+        bool Metrics = false;
         std::chrono::seconds IdleTimeout { 20 };
         std::chrono::seconds HeaderDeadline { 30 };
     };

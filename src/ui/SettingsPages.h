@@ -245,6 +245,7 @@ private:
     QSpinBox* seMaxConnections = nullptr;
     QSpinBox* seBindPort = nullptr;
     QCheckBox* cbKeepAlive = nullptr;
+    QCheckBox* cbMetrics = nullptr;
     QCheckBox* cbAutoRefresh = nullptr;
     QSpinBox* seRefreshInterval = nullptr;
 };

@@ -43,12 +43,15 @@ WebStatisticsPage::WebStatisticsPage(const SettingsServices& services, QWidget* 
     seMaxConnections = NewSpinner("seMaxConnections", 0, 999999, sheet);
     seBindPort = NewSpinner("seBindPort", 1, 999999, sheet);
     cbKeepAlive = NewCheckBox("cbKeepAlive", QStringLiteral("Keep alive connection"), sheet);
+    cbMetrics = NewCheckBox(
+        "cbMetrics", QStringLiteral("Serve Prometheus metrics at /metrics"), sheet);
     auto* settingsLayout = new QFormLayout;
     settingsLayout->addRow(QStringLiteral("Max connections"), seMaxConnections);
     settingsLayout->addRow(
         QString(), new QLabel(QStringLiteral("set zero for unlimited connections"), sheet));
     settingsLayout->addRow(QStringLiteral("Bind port"), seBindPort);
     settingsLayout->addRow(cbKeepAlive);
+    settingsLayout->addRow(cbMetrics);
     settings->addLayout(settingsLayout);
     settings->addStretch();
 
@@ -84,6 +87,7 @@ void WebStatisticsPage::ActiveClicked(bool on)
         server->SetMaxConnections(seMaxConnections->value());
         server->SetBindPort(seBindPort->value());
         server->SetKeepAlive(cbKeepAlive->isChecked());
+        server->SetMetrics(cbMetrics->isChecked());
         try {
             server->Start();
         } catch (const std::exception& error) {
@@ -118,6 +122,7 @@ void WebStatisticsPage::Load(const SettingsForm& form)
     seMaxConnections->setValue(s.MaxConnections);
     seBindPort->setValue(s.BindPort);
     cbKeepAlive->setChecked(s.KeepAlive);
+    cbMetrics->setChecked(s.Metrics);
     cbAutoRefresh->setChecked(s.AutoRefresh);
     seRefreshInterval->setEnabled(s.AutoRefresh);
     seRefreshInterval->setValue(s.RefreshInterval);
@@ -130,6 +135,7 @@ void WebStatisticsPage::Save(SettingsForm& form) const
     s.MaxConnections = seMaxConnections->value();
     s.BindPort = seBindPort->value();
     s.KeepAlive = cbKeepAlive->isChecked();
+    s.Metrics = cbMetrics->isChecked();
     s.AutoRefresh = cbAutoRefresh->isChecked();
     s.RefreshInterval = seRefreshInterval->value();
 }

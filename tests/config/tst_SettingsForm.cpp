@@ -59,6 +59,7 @@ SettingsForm ChangedForm()
     s.MaxConnections = 5;
     s.BindPort = 8081;
     s.KeepAlive = true;
+    s.Metrics = true;
     s.AutoRefresh = true;
     s.RefreshInterval = 9;
     s.SendICQ = true;
@@ -118,7 +119,7 @@ private Q_SLOTS:
             { "Options/AutoMonitoring", "1" }, { "Notify/Blinking", "0" },
             { "Notify/Custom", "0" }, { "Notify/CustomApplication", "/usr/bin/notify-send" },
             { "Notify/Silent", "0" }, { "Notify/SilentAt", "" }, { "Notify/SilentTo", "" },
-            { "WebServ/Active", "1" }, { "WebServ/BindPort", "8081" },
+            { "WebServ/Active", "1" }, { "WebServ/BindPort", "8081" }, { "WebServ/Metrics", "1" },
             { "WebPage/RefreshInterval", "9" }, { "ICQAccount/UIN", "0" },
             { "ICQAuth/Port", "5190" }, { "ICQProxy/Type", "4" }, { "ICQProxy/Port", "0" },
             { "ICQProxy/Password", "" }, { "Show columns/Host", "0" },

@@ -2,7 +2,9 @@
 
 #include "ReportFixture.h"
 #include "monitor/HostList.h"
+#include "monitor/HostListFile.h"
 #include "platform/OpenFileLimit.h"
+#include "report/MetricsExposition.h"
 #include "report/ReportPage.h"
 #include "support/TestHome.h"
 #include "tools/ConnectionsTable.h"
@@ -200,6 +202,33 @@ private Q_SLOTS:
         QCOMPARE(reply.Headers.value("content-type"), "text/html");
         QCOMPARE(reply.Body, body.isEmpty() ? m_home->ReadFile(ReportPageFileName) : body);
         QVERIFY(reply.Body.size() > 0);
+    }
+
+    // "/metrics" is served only when asked for, from the host list alone: no page is built.
+    void metricsPath_data()
+    {
+        QTest::addColumn<bool>("metrics");
+        QTest::addColumn<int>("status");
+        QTest::newRow("on") << true << 200;
+        QTest::newRow("off") << false << 404;
+    }
+
+    void metricsPath()
+    {
+        QFETCH(bool, metrics);
+        QFETCH(int, status);
+        QVERIFY(LoadHostList(m_hosts).complete);
+        m_server->SetMetrics(metrics);
+        const int port = StartServer();
+        const int buildsBefore = m_probes.userCalls;
+        const Reply reply = Exchange(port, Get("/metrics"));
+        QCOMPARE(reply.Status, status);
+        if (!metrics)
+            return;
+        QCOMPARE(m_probes.userCalls, buildsBefore);
+        QCOMPARE(reply.Headers.value("content-type"), QByteArray(MetricsContentType));
+        QVERIFY(reply.Body.contains("orvane_items 1\n"));
+        QVERIFY(reply.Body.contains("description=\"secret\",host=\"host\""));
     }
 
     void headGivesHeadersOnly()
