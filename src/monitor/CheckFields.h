@@ -2,6 +2,8 @@
 
 #include "monitor/MonitoredItem.h"
 
+#include <chrono>
+
 // What one check works on and produces: the check worker's fields, which every tester
 // fills and outcome processing reads.
 struct CheckFields {
@@ -13,4 +15,6 @@ struct CheckFields {
     QString CheckReason;
     ItemId CheckItem = 0;
     int CheckOutcome = OutcomeNone;
+    // When the check began, for the check duration figures.
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };

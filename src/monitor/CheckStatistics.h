@@ -23,6 +23,8 @@ public:
 
     void CheckStarted() { m_running.fetch_add(1, std::memory_order_relaxed); }
     void CheckFinished(double seconds);
+    // A check that ends without an outcome (its item deleted, the monitor shutting down).
+    void CheckAbandoned() { m_running.fetch_sub(1, std::memory_order_relaxed); }
 
     Figures Read() const;
 

@@ -3,6 +3,7 @@
 #include "common/HandOverGate.h"
 #include "config/SettingsStore.h"
 #include "monitor/CheckFields.h"
+#include "monitor/CheckStatistics.h"
 #include "monitor/ConnectEngine.h"
 #include "monitor/EchoEngine.h"
 #include "monitor/HttpEngine.h"
@@ -82,6 +83,8 @@ void MonitorRuntime::PostToOwnerAndEndWork(std::function<void(MonitorOwner&)> st
 
 void MonitorRuntime::DeliverOutcome(const CheckFields& check)
 {
+    MonitorCheckStatistics().CheckFinished(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - check.Started).count());
     PostToOwnerAndEndWork([check](MonitorOwner& owner) {
         owner.ApplyOutcome(check);
         if (AppSettingsStore().Current().SendEmail)

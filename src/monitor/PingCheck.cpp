@@ -3,6 +3,7 @@
 #include "common/DateTimeText.h"
 #include "config/SettingsStore.h"
 #include "monitor/CheckFields.h"
+#include "monitor/CheckStatistics.h"
 #include "monitor/EchoEngine.h"
 #include "monitor/HostList.h"
 #include "monitor/LookupPool.h"
@@ -200,6 +201,7 @@ void PingCheck::End()
 {
     if (std::exchange(m_ended, true))
         return;
+    MonitorCheckStatistics().CheckAbandoned();
     m_runtime->EndWork();
 }
 
@@ -209,5 +211,6 @@ void StartPingCheck(const std::shared_ptr<MonitorRuntime>& runtime, const QStrin
 {
     if (!runtime->BeginWork())
         return;
+    MonitorCheckStatistics().CheckStarted();
     std::make_shared<PingCheck>(runtime, host, item)->Start();
 }

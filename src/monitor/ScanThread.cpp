@@ -1,5 +1,6 @@
 #include "monitor/ScanThread.h"
 
+#include "monitor/CheckStatistics.h"
 #include "monitor/HostList.h"
 #include "monitor/HttpEngine.h"
 #include "monitor/MonitorRuntime.h"
@@ -28,12 +29,15 @@ void TScanThread::Start(
     }
     if (!runtime->BeginWork())
         return;
+    MonitorCheckStatistics().CheckStarted();
     CheckFields check;
     check.CheckHost = host;
     check.CheckItem = item;
     const auto finished = [runtime](const CheckFields& fields, bool abandoned) {
-        if (abandoned || runtime->Cancel().IsCancelled())
+        if (abandoned || runtime->Cancel().IsCancelled()) {
+            MonitorCheckStatistics().CheckAbandoned();
             runtime->EndWork();
+        }
         else
             runtime->DeliverOutcome(fields);
     };
