@@ -147,19 +147,22 @@ private Q_SLOTS:
         QCOMPARE(Messages().Requests()[0].Text, QString("You use latest version of Orvane Host Monitor."));
 
         UseSite(m_server->Url("/newer"));
-        bool offered = false;
-        QTimer::singleShot(0, m_window.get(), [&] {
+        QStringList shown;
+        // The manifest arrives first; the offer opens after it.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
             auto* offer = m_window->findChild<TUPD_FM*>();
-            QVERIFY(offer && offer->isVisible());
-            QCOMPARE(offer->RzLabel2->text(), QString("Version: <b>9.9</b>"));
+            if (!offer || !offer->isVisible())
+                return;
+            watch.stop();
+            shown = QStringList { offer->RzLabel2->text(), offer->RzLabel3->text(),
+                offer->RzLabel4->text() };
             QCOMPARE(offer->RzLabel2->textFormat(), Qt::PlainText);
-            QCOMPARE(offer->RzLabel3->text(), QString("Size: 2048 Kb"));
-            QCOMPARE(offer->RzLabel4->text(), QString("Ready"));
-            offered = true;
             offer->CancelBtn->click();
         });
+        watch.start(10);
         m_window->CheckForUpdate(true);
-        QVERIFY(offered);
+        QCOMPARE(shown, QStringList({ "Version: <b>9.9</b>", "Size: 2048 Kb", "Ready" }));
         QCOMPARE(Messages().Requests().size(), 1);
     }
 
