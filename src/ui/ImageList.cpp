@@ -53,6 +53,22 @@ Entry EntryOf(int index)
         return { "document-save", "backup" };
     case Pic::RestoreList:
         return { "document-open", "restore-list" };
+    case Pic::SaveAs:
+        return { "document-save-as", "backup" };
+    case Pic::ExploreShell:
+        return { "folder-remote", "explore-shell" };
+    case Pic::PortScanner:
+        return { "network-workgroup", "port-scanner" };
+    case Pic::Terminal:
+        return { "utilities-terminal", "trace-route" };
+    case Pic::WebBrowser:
+        return { "internet-web-browser", "explore-browser" };
+    case Pic::HtmlSource:
+        return { "text-html", "html-source" };
+    case Pic::UserApplication:
+        return { "application-x-executable", "user-tools" };
+    case Pic::Customize:
+        return { "configure", "customize" };
     case Pic::Terminate:
         return { "process-stop", "terminate" };
     case Pic::ConnectionsTab:

@@ -93,7 +93,8 @@ std::optional<QString> MessageService::InputText(
 }
 
 QString MessageService::SaveFileName(QWidget* parent, const QString& caption,
-    const QString& fileName, const QString& filter, const QString& defaultSuffix)
+    const QString& fileName, const QString& filter, const QString& defaultSuffix,
+    bool confirmOverwrite)
 {
     if (m_scripted) {
         const MessageAnswer answer = Scripted(
@@ -102,6 +103,7 @@ QString MessageService::SaveFileName(QWidget* parent, const QString& caption,
     }
     QFileDialog dialog(parent, caption, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -110,14 +112,15 @@ QString MessageService::SaveFileName(QWidget* parent, const QString& caption,
 }
 
 QString MessageService::OpenFileName(
-    QWidget* parent, const QString& caption, const QString& filter, const QString& defaultSuffix)
+    QWidget* parent, const QString& caption, const QString& filter, const QString& defaultSuffix,
+    const QString& folder)
 {
     if (m_scripted) {
         const MessageAnswer answer = Scripted(
-            { MessageKind::OpenFile, caption, {}, MessageIcon::None, {}, false, {}, filter });
+            { MessageKind::OpenFile, caption, {}, MessageIcon::None, {}, false, folder, filter });
         return answer.Accepted ? answer.Text : QString();
     }
-    QFileDialog dialog(parent, caption, QString(), filter);
+    QFileDialog dialog(parent, caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);

@@ -60,11 +60,13 @@ public:
     std::optional<QString> InputText(
         QWidget* parent, const QString& caption, const QString& label, const QString& text);
     // File dialogs; the filter uses Qt's form ("Backup files (*.bak);;All files (*)").
-    // The save dialog asks before an existing file is overwritten. Empty when cancelled.
+    // The save dialog asks before an existing file is overwritten unless told not to.
+    // The open dialog starts in folder when one is given (a scripted request keeps it in
+    // Value). Empty when cancelled.
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
-        const QString& filter, const QString& defaultSuffix);
+        const QString& filter, const QString& defaultSuffix, bool confirmOverwrite = true);
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
-        const QString& defaultSuffix);
+        const QString& defaultSuffix, const QString& folder = {});
     // A folder picker starting at `folder`; empty when cancelled.
     QString DirectoryName(QWidget* parent, const QString& caption, const QString& folder);
 

@@ -74,10 +74,12 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
         | Qt::WindowCloseButtonHint);
     CreateActions();
+    CreateToolsMenus();
     CreateToolbar();
     CreatePages();
     CreateStatusBar();
     CreateTray();
+    CreateUpdateCheck();
     RunStartUp();
     m_form2 = new TForm2(m_hosts, this);
     m_form3 = new TForm3(this);
@@ -92,6 +94,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     m_form5 = new TForm5(std::move(services), this);
     m_form9 = new TForm9([this] { ShowFromTray(); }, this);
     m_controller.Outcomes().SetPopupChannel(m_form9);
+    CreateToolWindows();
 }
 
 TMainForm::~TMainForm()

@@ -13,6 +13,7 @@
 #include "report/ReportServer.h"
 #include "tools/ConnectionsTable.h"
 #include "tools/InterfacesTable.h"
+#include "tools/ToolLauncher.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -36,6 +39,9 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TForm9;
+class TForm4;
+class TForm6;
+class TUPD_FM;
 
 // The main window: toolbar, the "Monitor" and "Connections" tabs, the status bar with the
 // channel glyphs, and the tray icon with its menu. It owns the run-time flags of the
@@ -93,6 +99,17 @@ public:
     bool ApplyReportServer(const AppSettings& settings) override;
     void ApplyWindowLayout(const WindowLayout& layout) override;
     void IcqConnectionFailed() override;
+    void RebuildToolsMenu() override { BuildUserToolsMenu(); }
+    void SetUpdateTimerEnabled(bool enabled) override;
+
+    // The User Defined Tools submenu from menuconf.txt, with "Customize" at its end.
+    void BuildUserToolsMenu();
+
+    // Looks for a newer version: automatic from Timer3 (silent on failure, then every six
+    // hours) or interactive from the tray and the status bar (says what it found).
+    void CheckForUpdate(bool interactive);
+    void Timer3Timer();
+    const QTimer& UpdateTimer() const { return Timer3; }
 
 Q_SIGNALS:
     // The background balloon went up (once per run at most).
@@ -150,6 +167,18 @@ private:
     void OnIdleTimer();
     void SnapToWorkArea();
     void ShowWelcome();
+
+    // Host tools: the Common Tools and User Defined Tools submenus.
+    void CreateToolsMenus();
+    void CreateToolWindows();
+    void CreateUpdateCheck();
+    // Runs action on the selected item's Host; with none selected shows noSelection, and
+    // an empty Host does nothing.
+    void WithSelectedHost(
+        const QString& noSelection, const std::function<void(const QString& host)>& action);
+    void CustomMenuClick(int position);
+    void CustomizeClick();
+    void Viewhtmlsource2Click();
 
     QAction* NewAction(const char* name, const QString& caption, const QString& hint, int picture);
     QToolButton* NewButton(
@@ -230,8 +259,14 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QTimer BlinkTmr;
     QTimer IdleTimer;
+    QTimer Timer3;
+    bool m_checkingUpdate = false;
     TForm2* m_form2 = nullptr;
     TForm3* m_form3 = nullptr;
     TForm5* m_form5 = nullptr;
     TForm9* m_form9 = nullptr;
+    TForm4* m_form4 = nullptr;
+    TForm6* m_form6 = nullptr;
+    TUPD_FM* m_updateForm = nullptr;
+    std::unique_ptr<ToolLauncher> m_toolLauncher;
 };

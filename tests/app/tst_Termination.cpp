@@ -27,7 +27,8 @@ private Q_SLOTS:
         QVERIFY(QDir(home.Path()).mkdir("logs"));
         // Saving writes the field the stored line leaves out.
         home.WriteFile("hosts.default", "A|127.0.0.1|Ping|0|0|0|1|15000\r\n");
-        home.WriteFile("config.ini", "[Options]\r\nHideOnIdle=0\r\nTXTLog=1\r\n");
+        home.WriteFile("config.ini", "[Options]\r\nHideOnIdle=0\r\nTXTLog=1\r\nUpdate=0\r\n");
+        home.WriteFile("menuconf.txt", "");
 
         QProcess orv;
         orv.setProcessChannelMode(QProcess::ForwardedChannels);

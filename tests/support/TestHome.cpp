@@ -1,43 +1,26 @@
 #include "support/TestHome.h"
 
 #include "config/SettingsStore.h"
+#include "tools/UpdateCheck.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-std::optional<QByteArray> SavedVariable(const char* name)
-{
-    if (!qEnvironmentVariableIsSet(name))
-        return std::nullopt;
-    return qgetenv(name);
-}
-
-void PutBack(const char* name, const std::optional<QByteArray>& value)
-{
-    if (value)
-        qputenv(name, *value);
-    else
-        qunsetenv(name);
-}
-
-} // namespace
-
 TestHome::TestHome()
-    : m_oldHome(SavedVariable("ORVANE_HOME"))
-    , m_oldConfigHome(SavedVariable("XDG_CONFIG_HOME"))
 {
     QDir(m_folder.path()).mkdir(QStringLiteral(".config"));
     qputenv("ORVANE_HOME", m_folder.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (m_folder.path() + QStringLiteral("/.config")).toUtf8());
     AppSettingsStore().Reset();
+    // An update check during a test meets a closed loopback port, never the real site.
+    UpdateSite site = DefaultUpdateSite();
+    site.BaseUrl = QStringLiteral("http://127.0.0.1:9");
+    SetUpdateSite(&site);
 }
 
 TestHome::~TestHome()
 {
-    PutBack("ORVANE_HOME", m_oldHome);
-    PutBack("XDG_CONFIG_HOME", m_oldConfigHome);
+    SetUpdateSite(nullptr);
     AppSettingsStore().Reset();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "support/SavedVariable.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
-#include <optional>
-
 // A fresh program folder for one test: ORVANE_HOME and the user's configuration folder
-// point into a temporary folder, and the settings store holds its defaults. Everything is
-// put back when it goes out of scope.
+// point into a temporary folder, the settings store holds its defaults and update checks
+// go to a closed loopback port. Everything is put back when it goes out of scope.
 class TestHome {
 public:
     TestHome();
@@ -24,7 +24,7 @@ public:
     QByteArray ReadFile(const QString& name) const;
 
 private:
+    SavedVariable m_home { "ORVANE_HOME" };
+    SavedVariable m_configHome { "XDG_CONFIG_HOME" };
     QTemporaryDir m_folder;
-    std::optional<QByteArray> m_oldHome;
-    std::optional<QByteArray> m_oldConfigHome;
 };

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -77,6 +79,12 @@ QByteArray TestHttpServer::LastRequestHead() const
     return m_lastRequestHead;
 }
 
+void TestHttpServer::SetPage(const QByteArray& path, const QByteArray& body, int status)
+{
+    const QMutexLocker lock(&m_lock);
+    m_pages.insert(path, { status, body });
+}
+
 void TestHttpServer::Serve(QTcpSocket* socket)
 {
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -103,7 +111,17 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& head)
     // A request through a proxy names the whole address.
     if (path.startsWith("http://"))
         path = path.mid(path.indexOf('/', 7));
-    if (path.startsWith("/status/")) {
+    std::optional<QPair<int, QByteArray>> page;
+    {
+        const QMutexLocker lock(&m_lock);
+        if (m_pages.contains(path))
+            page = m_pages.value(path);
+    }
+    if (page && page->first == EndlessStatus) {
+        Answer(socket, "GET /endless HTTP/1.1");
+    } else if (page) {
+        socket->write(Response(page->first, {}, page->second));
+    } else if (path.startsWith("/status/")) {
         socket->write(Response(path.mid(8).toInt(), {}, "status"));
     } else if (path == "/moved") {
         socket->write(Response(301, "Location: /status/200\r\n", "moved"));

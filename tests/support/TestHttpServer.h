@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -34,8 +35,13 @@ public:
     QString Url(const QString& path) const;
     // The request line and headers of the last request that reached the server.
     QByteArray LastRequestHead() const;
+    // Answers path with this status and body from now on (before the fixed paths).
+    void SetPage(const QByteArray& path, const QByteArray& body, int status = 200);
+    // Answers path as /endless does.
+    void SetEndlessPage(const QByteArray& path) { SetPage(path, {}, EndlessStatus); }
 
 private:
+    static constexpr int EndlessStatus = -1;
     void Serve(class QTcpSocket* socket);
     void Answer(QTcpSocket* socket, const QByteArray& head);
 
@@ -47,4 +53,5 @@ private:
     bool m_tls = false;
     mutable QMutex m_lock;
     QByteArray m_lastRequestHead;
+    QHash<QByteArray, QPair<int, QByteArray>> m_pages;
 };

@@ -27,6 +27,7 @@ class tst_fmMain : public QObject {
     {
         m_home->WriteFile("hosts.default", hosts.join("\r\n").toUtf8() + "\r\n");
         m_home->WriteFile("config.ini", config);
+        m_home->WriteFile("menuconf.txt", "");
         m_window = std::make_unique<TMainForm>(m_list);
     }
 

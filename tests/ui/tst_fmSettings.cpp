@@ -36,6 +36,7 @@ class tst_fmSettings : public QObject {
     {
         m_home->WriteFile("hosts.default", "A|a.test|Ping|0|0|0|1|15000|0\r\n");
         m_home->WriteFile("config.ini", config);
+        m_home->WriteFile("menuconf.txt", "");
         m_window = std::make_unique<TMainForm>(m_list);
         Dialog()->LoadSettingsDialog();
     }

@@ -1,0 +1,241 @@
+#include "platform/InstalledLocation.h"
+#include "support/RecordingLauncher.h"
+#include "support/SigningKey.h"
+#include "support/TestHome.h"
+#include "support/UrlRecorder.h"
+#include "support/TestHttpServer.h"
+#include "tools/UpdateCheck.h"
+#include "ui/MessageService.h"
+#include "ui/fmMain.h"
+#include "ui/fmUpdate.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+
+class tst_fmUpdate : public QObject {
+    Q_OBJECT
+
+    void UseSite(const QString& base, const QString& executable = {})
+    {
+        UpdateSite site;
+        site.BaseUrl = base;
+        site.PublisherKey = m_key.PublicKey();
+        site.ExecutablePath = executable.isEmpty() ? m_folder->filePath("orv") : executable;
+        site.ManifestLimits = { 2, 3 };
+        site.ProgramLimits = { 2, 1, 3 };
+        SetUpdateSite(&site);
+    }
+
+    void StartWindow(bool updateOn)
+    {
+        m_home->WriteFile("hosts.default", "A|127.0.0.1|Ping|0|0|0|1|15000|0\r\n");
+        m_home->WriteFile("menuconf.txt", "");
+        m_home->WriteFile("config.ini",
+            QByteArray("[Options]\r\nHideOnIdle=0\r\nUpdate=") + (updateOn ? "1" : "0") + "\r\n");
+        m_window = std::make_unique<TMainForm>(m_list);
+    }
+
+    QStringList FolderFiles() const
+    {
+        return QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QString DeadSite() const
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        return QString("http://127.0.0.1:%1").arg(closed.serverPort());
+    }
+
+    SigningKey m_key;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TestHome> m_home;
+    HostList m_list;
+    std::unique_ptr<TMainForm> m_window;
+    RecordingLauncher m_launcher;
+    UrlRecorder m_urls;
+    const QByteArray m_program = QByteArray("#!/bin/sh\n") + QByteArray(100000, 'n');
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("no_proxy", "*");
+        m_server = std::make_unique<TestHttpServer>();
+        m_server->SetPage("/good/stage/orv", m_program);
+        m_server->SetPage("/good/stage/orv.sig", m_key.Sign(m_program));
+        m_server->SetPage("/forged/stage/orv", m_program + "x");
+        m_server->SetPage("/forged/stage/orv.sig", m_key.Sign(m_program));
+        m_server->SetEndlessPage("/slow/stage/orv");
+        QDesktopServices::setUrlHandler("https", &m_urls, "Open");
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
+
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QFile running(m_folder->filePath("orv"));
+        QVERIFY(running.open(QIODevice::WriteOnly));
+        running.write("running program");
+        Messages().Script();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_list.Clear();
+        SetUpdateSite(nullptr);
+        Messages().Unscript();
+        m_launcher.Starts.clear();
+        m_urls.Opened.clear();
+        m_home.reset();
+    }
+
+    void AutomaticChecksRunAfterTenSecondsThenEverySixHours()
+    {
+        UseSite(DeadSite());
+        StartWindow(true);
+        QVERIFY(m_window->UpdateTimer().isActive());
+        QCOMPARE(m_window->UpdateTimer().interval(), 10000);
+        m_window->Timer3Timer();
+        QVERIFY(Messages().Requests().isEmpty());
+        QVERIFY(m_window->UpdateTimer().isActive());
+        QCOMPARE(m_window->UpdateTimer().interval(), 21600000);
+
+        // Switching the setting off and on keeps the period.
+        m_window->SetUpdateTimerEnabled(false);
+        QVERIFY(!m_window->UpdateTimer().isActive());
+        m_window->SetUpdateTimerEnabled(true);
+        QCOMPARE(m_window->UpdateTimer().interval(), 21600000);
+        QVERIFY(m_window->UpdateTimer().isActive());
+    }
+
+    void TheSettingOffLeavesTheTimerOff()
+    {
+        UseSite(DeadSite());
+        StartWindow(false);
+        QVERIFY(!m_window->UpdateTimer().isActive());
+        // An interactive check says why it failed and leaves the timer alone.
+        m_window->CheckForUpdate(true);
+        QCOMPARE(Messages().Requests().size(), 1);
+        QCOMPARE(Messages().Requests()[0].Caption, QString("Orvane update error"));
+        QCOMPARE(Messages().Requests()[0].Text,
+            QString("Server is not available. Check the firewall settings and internet connection."));
+        QVERIFY(!m_window->UpdateTimer().isActive());
+    }
+
+    void InteractiveChecksSayWhatTheyFound()
+    {
+        const qint32 own = VersionNumber(GetExeVersion(ExecutableName));
+        m_server->SetPage("/same/update.txt", QByteArray::number(own) + "|now|1|");
+        m_server->SetPage("/newer/update.txt", QByteArray::number(own + 1) + "|<b>9.9</b>|2048\r\n|");
+        UseSite(m_server->Url("/same"));
+        StartWindow(false);
+        m_window->CheckForUpdate(true);
+        QCOMPARE(Messages().Requests().size(), 1);
+        QCOMPARE(Messages().Requests()[0].Caption, QString("Orvane update is not available"));
+        QCOMPARE(Messages().Requests()[0].Text, QString("You use latest version of Orvane Host Monitor."));
+
+        UseSite(m_server->Url("/newer"));
+        QStringList shown;
+        // The manifest arrives first; the offer opens after it.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* offer = m_window->findChild<TUPD_FM*>();
+            if (!offer || !offer->isVisible())
+                return;
+            watch.stop();
+            shown = QStringList { offer->RzLabel2->text(), offer->RzLabel3->text(),
+                offer->RzLabel4->text() };
+            QCOMPARE(offer->RzLabel2->textFormat(), Qt::PlainText);
+            offer->CancelBtn->click();
+        });
+        watch.start(10);
+        m_window->CheckForUpdate(true);
+        QCOMPARE(shown, QStringList({ "Version: <b>9.9</b>", "Size: 2048 Kb", "Ready" }));
+        QCOMPARE(Messages().Requests().size(), 1);
+    }
+
+    void AVerifiedUpdateReplacesAndStartsTheProgram()
+    {
+        UseSite(m_server->Url("/good"));
+        bool freed = false;
+        bool ended = false;
+        TUPD_FM offer(m_launcher, [&] { freed = true; }, [&] { ended = true; });
+        offer.show();
+        offer.OKBtn->click();
+        QVERIFY(freed && ended);
+        QVERIFY(!offer.isVisible());
+        QCOMPARE(m_launcher.Starts.size(), 1);
+        QCOMPARE(m_launcher.Starts[0].Program, m_folder->filePath("orv"));
+        QFile installed(m_folder->filePath("orv"));
+        QVERIFY(installed.open(QIODevice::ReadOnly));
+        QCOMPARE(installed.readAll(), m_program);
+        QCOMPARE(FolderFiles(), QStringList { "orv" });
+    }
+
+    void FailedDownloadsStartNothing_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("forged") << "/forged" << "Verification failed";
+        QTest::newRow("missing") << "/nothing" << "Download failed";
+    }
+
+    void FailedDownloadsStartNothing()
+    {
+        QFETCH(QString, site);
+        UseSite(m_server->Url(site));
+        bool freed = false;
+        TUPD_FM offer(m_launcher, [&] { freed = true; }, [] { QFAIL("ended"); });
+        offer.show();
+        offer.OKBtn->click();
+        QVERIFY(offer.isVisible());
+        QTEST(offer.RzLabel4->text(), "status");
+        QVERIFY(offer.OKBtn->isEnabled());
+        QVERIFY(!freed);
+        QVERIFY(m_launcher.Starts.isEmpty());
+        QCOMPARE(FolderFiles(), QStringList { "orv" });
+    }
+
+    void CancelStopsTheDownloadAndKeepsTheProgram()
+    {
+        UseSite(m_server->Url("/slow"));
+        TUPD_FM offer(m_launcher, [] { QFAIL("freed"); }, [] { QFAIL("ended"); });
+        offer.show();
+        QVERIFY(offer.OKBtn->isEnabled());
+        // Pressed once the download reports progress; OK is off meanwhile.
+        QTimer::singleShot(300, &offer, [&] {
+            QVERIFY(!offer.OKBtn->isEnabled());
+            offer.CancelBtn->click();
+        });
+        offer.OKBtn->click();
+        QVERIFY(!offer.isVisible());
+        QVERIFY(m_launcher.Starts.isEmpty());
+        QCOMPARE(FolderFiles(), QStringList { "orv" });
+    }
+
+    void AnInstalledCopyOpensTheHomePage()
+    {
+        UseSite(m_server->Url("/good"), InstalledProgramFolder() + "/orv");
+        TUPD_FM offer(m_launcher, [] { QFAIL("freed"); }, [] { QFAIL("ended"); });
+        offer.show();
+        offer.OKBtn->click();
+        QCOMPARE(m_urls.Opened.size(), 1);
+        QVERIFY(m_launcher.Starts.isEmpty());
+        QVERIFY(!offer.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_fmUpdate)
+#include "tst_fmUpdate.moc"
