@@ -26,10 +26,19 @@ bool IsInstalledLocation(const QString& executableFolder, const QString& install
     return CanonicalOrClean(executableFolder) == CanonicalOrClean(installBinFolder);
 }
 
+QString InstalledBinFolder()
+{
+    return QStringLiteral(ORV_INSTALL_FULL_BINDIR);
+}
+
+bool IsInstalledExecutable(const QString& executablePath)
+{
+    return IsInstalledLocation(QFileInfo(executablePath).absolutePath(), InstalledBinFolder());
+}
+
 bool IsInstalledRun()
 {
-    return IsInstalledLocation(QCoreApplication::applicationDirPath(),
-                               QStringLiteral(ORV_INSTALL_FULL_BINDIR));
+    return IsInstalledLocation(QCoreApplication::applicationDirPath(), InstalledBinFolder());
 }
 
 QString InstalledDataFolder()

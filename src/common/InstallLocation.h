@@ -11,6 +11,12 @@ bool IsInstalledRun();
 // The same test for a given executable folder and install bin folder.
 bool IsInstalledLocation(const QString& executableFolder, const QString& installBinFolder);
 
+// The same test for an executable given by its path.
+bool IsInstalledExecutable(const QString& executablePath);
+
+// The install's bin folder, compiled in, as an absolute path.
+QString InstalledBinFolder();
+
 // The installed program's shared, read-only data: language files and the example host list.
 QString InstalledDataFolder();
 

@@ -1,7 +1,7 @@
 #include "ui/fmUpdate.h"
 
+#include "common/InstallLocation.h"
 #include "journal/ExceptionLog.h"
-#include "platform/InstalledLocation.h"
 #include "tools/ToolLauncher.h"
 #include "tools/UpdateCheck.h"
 #include "ui/DesktopCommands.h"
@@ -166,7 +166,7 @@ void TUPD_FM::OKBtnClick()
 {
     const UpdateSite& site = CurrentUpdateSite();
     // Updates of a packaged copy come from the package manager.
-    if (RunsFromInstalledLocation(site.ExecutablePath)) {
+    if (IsInstalledExecutable(site.ExecutablePath)) {
         OpenHomePage();
         accept();
         return;

@@ -1,4 +1,4 @@
-#include "platform/InstalledLocation.h"
+#include "common/InstallLocation.h"
 #include "support/RecordingLauncher.h"
 #include "support/SigningKey.h"
 #include "support/TestHome.h"
@@ -227,7 +227,7 @@ private Q_SLOTS:
 
     void AnInstalledCopyOpensTheHomePage()
     {
-        UseSite(m_server->Url("/good"), InstalledProgramFolder() + "/orv");
+        UseSite(m_server->Url("/good"), InstalledBinFolder() + "/orv");
         TUPD_FM offer(m_launcher, [] { QFAIL("freed"); }, [] { QFAIL("ended"); });
         offer.show();
         offer.OKBtn->click();
