@@ -19,6 +19,8 @@ PACKAGES=(
   python3 python3-aiosmtpd socat iproute2 iputils-ping procps
   # package building and its checks
   dpkg-dev lintian desktop-file-utils appstream
+  # the services database that names the open ports of a port scan
+  netbase
 )
 
 missing=()

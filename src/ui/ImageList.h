@@ -27,6 +27,7 @@ enum : int {
     ConnectionsTab = 19,
     MonitorTab = 20,
     Delete = 21,
+    PortScanner = 26,
     About = 30,
     MonitoringStopped = 37,
     MonitoringRunning = 38,

@@ -36,6 +36,7 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TForm9;
+class TForm8;
 
 // The main window: toolbar, the "Monitor" and "Connections" tabs, the status bar with the
 // channel glyphs, and the tray icon with its menu. It owns the run-time flags of the
@@ -130,6 +131,7 @@ private:
     void UpdateSelectionState();
     void ShowFreezeLook(const FreezeLook& look);
     void OnEventDoubleClicked(const QModelIndex& index);
+    void PortScanner2Click();
 
     // Run control.
     void btRunStopClick();
@@ -233,4 +235,5 @@ private:
     TForm3* m_form3 = nullptr;
     TForm5* m_form5 = nullptr;
     TForm9* m_form9 = nullptr;
+    TForm8* m_form8 = nullptr;
 };
