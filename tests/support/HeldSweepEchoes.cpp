@@ -25,6 +25,8 @@ void HeldSweepEchoes::AnswerAll(int sweep, const RangePingResult& result)
             held.report(row, result);
         done = true;
     });
-    QTest::qWaitFor([&done] { return done.load(); }, 10000);
+    // A hand-over nobody takes would keep the answering thread forever.
+    if (!QTest::qWaitFor([&done] { return done.load(); }, 10000))
+        qFatal("the sweep's answers were neither taken nor dropped");
     answering.join();
 }
