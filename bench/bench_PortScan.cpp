@@ -4,9 +4,8 @@
 //   1. Ports 1-6555 of 127.0.0.1 with 20 listeners this program opens, default settings
 //      (batches of 41, 2 s time-out): scan time and found set, beside
 //      "nmap -sT -p1-6555 127.0.0.1"; the two found sets must be equal.
-//   2. Sockets 40 against a target that drops every packet (a blackhole route in a
-//      network namespace of its own, root only): the time is bounded by the time-out per
-//      batch.
+//   2. Sockets 40 against a target that drops every packet (in a network namespace of
+//      its own, root only): the time is bounded by the time-out per batch.
 //   3. The range sweep of 127.0.0.1-255: time until every row has its answer, beside
 //      "fping -g 127.0.0.1 127.0.0.255".
 //
@@ -129,16 +128,26 @@ void ScanLoopback()
         ::close(fd);
 }
 
-// In a namespace of its own, where a blackhole route swallows every connect.
+// In a network namespace of its own, where the target's packets go to a veth peer that
+// has no address and does not forward, so every connection request vanishes unanswered.
 void ScanDroppingTarget(int ports)
 {
     if (::unshare(CLONE_NEWNET) != 0) {
         std::printf("dropping target: no network namespace (needs root), skipped\n");
         return;
     }
-    QProcess::execute(QStringLiteral("ip"), { "link", "set", "lo", "up" });
-    QProcess::execute(QStringLiteral("ip"), { "addr", "add", "10.250.0.1/32", "dev", "lo" });
-    QProcess::execute(QStringLiteral("ip"), { "route", "add", "blackhole", "10.251.0.0/16" });
+    const int setUp = QProcess::execute(QStringLiteral("sh"),
+        { QStringLiteral("-ec"),
+            QStringLiteral("ip link add v0 type veth peer name v1; ip link set v0 up; "
+                           "ip link set v1 up; ip addr add 10.250.0.1/24 dev v0; "
+                           "ip route add 10.251.0.0/16 dev v0; "
+                           "mac=$(ip -o link show v1 | sed -n 's/.*link\\/ether "
+                           "\\([0-9a-f:]*\\).*/\\1/p'); "
+                           "ip neigh replace 10.251.0.1 lladdr $mac dev v0 nud permanent") });
+    if (setUp != 0) {
+        std::printf("dropping target: the namespace could not be set up, skipped\n");
+        return;
+    }
     PortScanJob job;
     job.Host = QStringLiteral("10.251.0.1");
     job.ToPort = ports;
