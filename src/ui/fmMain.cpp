@@ -20,8 +20,8 @@
 #include "ui/fmAbout.h"
 #include "ui/fmItemPropertries.h"
 #include "ui/fmPopup.h"
-#include "ui/fmSettings.h"
 #include "ui/fmPscanner.h"
+#include "ui/fmSettings.h"
 
 #include <QApplication>
 #include <QHeaderView>
