@@ -23,6 +23,8 @@ PACKAGES=(
   dpkg-dev lintian desktop-file-utils appstream
   # checks the metrics page against the real parser (promtool)
   prometheus
+  # the services database that names the open ports of a port scan
+  netbase
 )
 
 missing=()

@@ -127,6 +127,8 @@ Entry EntryOf(int index)
         return { "applications-utilities", "user-tools" };
     case Pic::CommonTools:
         return { "applications-system", "common-tools" };
+    case Pic::PortScanner:
+        return { nullptr, "port-scanner" };
     default:
         return { nullptr, "state-none" };
     }

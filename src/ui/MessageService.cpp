@@ -58,6 +58,16 @@ bool MessageService::Ask(
     return AskWithCheckBox(parent, caption, text, icon, {}, beep).Accepted;
 }
 
+bool MessageService::AskYesNo(
+    QWidget* parent, const QString& caption, const QString& text, MessageIcon icon)
+{
+    if (m_scripted)
+        return Scripted({ MessageKind::Question, caption, text, icon, {}, false, {}, {} }).Accepted;
+    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return ExecBox(box) == QMessageBox::Yes;
+}
+
 MessageAnswer MessageService::AskWithCheckBox(QWidget* parent, const QString& caption,
     const QString& text, MessageIcon icon, const QString& checkBoxText, bool beep)
 {

@@ -52,6 +52,8 @@ public:
     // OK and Cancel; true on OK. Beeps first when asked to.
     bool Ask(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon,
         bool beep = true);
+    // Yes and No, without a beep of its own; true on Yes.
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon);
     // OK and Cancel with an unchecked check box below the text; the box's state comes back
     // whatever the answer.
     MessageAnswer AskWithCheckBox(QWidget* parent, const QString& caption, const QString& text,

@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -164,10 +166,32 @@ QWidget* TForm2::CreateRangePage()
     Edit4->setToolTip(QStringLiteral("Range format: AAA.BBB.CCC.1-255"));
     RzMenuToolbarButton1 = Named<QToolButton>("RzMenuToolbarButton1", TabSheet2);
     RzMenuToolbarButton1->setText(QStringLiteral("Build Range"));
+    RzMenuToolbarButton1->setAccessibleName(QStringLiteral("Build Range"));
+    RzMenuToolbarButton1->setPopupMode(QToolButton::MenuButtonPopup);
+    RzMenuToolbarButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(RzMenuToolbarButton1, &QToolButton::clicked, this, &TForm2::BuildRange);
+    // Enter in the range field builds the range instead of pressing OK.
+    Edit4->installEventFilter(this);
+    Edit4->setAccessibleName(QStringLiteral("IP range"));
     ListView1 = Named<QTreeWidget>("ListView1", TabSheet2);
     ListView1->setHeaderLabels({ QStringLiteral("IP Address"), QStringLiteral("Ping Result") });
     ListView1->setRootIsDecorated(false);
+    ListView1->setAccessibleName(QStringLiteral("IP addresses"));
     m_rangeProgress = Named<QProgressBar>("ProgressBar1", TabSheet2);
+    m_rangeProgress->setAccessibleName(QStringLiteral("Ping progress"));
+    ResetRangeProgress();
+
+    // Attached to the button only while the range is settled.
+    m_rangeMenu = Named<QMenu>("RangeMenu", TabSheet2);
+    const std::pair<const char*, int> ticks[] = { { "Check all", Qt::Checked },
+        { "Check none", Qt::Unchecked }, { "Invert checked", -1 } };
+    for (const auto& [caption, how] : ticks) {
+        connect(m_rangeMenu->addAction(QLatin1String(caption)), &QAction::triggered, this,
+            [this, how = how] { TickRange(how); });
+    }
+    m_rangeMenu->addSeparator();
+    connect(m_rangeMenu->addAction(QStringLiteral("Delete all")), &QAction::triggered, this,
+        &TForm2::DeleteRange);
 
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addWidget(Edit4, 1);
@@ -239,6 +263,7 @@ void TForm2::showEvent(QShowEvent* event)
     m_pages->setFixedHeight(adding ? 386 : 365);
     setFixedHeight(adding ? 465 : 440);
     m_pages->setCurrentIndex(0);
+    RzMenuToolbarButton1->setMenu(nullptr);
     QDialog::showEvent(event);
     Edit1->setFocus();
 }
@@ -246,9 +271,109 @@ void TForm2::showEvent(QShowEvent* event)
 void TForm2::done(int result)
 {
     // However the dialog closes, the range goes and can be built again.
+    EndSweep();
     ListView1->clear();
     RzMenuToolbarButton1->setEnabled(true);
     QDialog::done(result);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit4 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BuildRange();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::EndSweep()
+{
+    // Results still out belong to a list that is going; they are dropped.
+    m_sweep.reset();
+}
+
+void TForm2::ResetRangeProgress()
+{
+    // An empty range of 0..0 would make the bar a busy indicator.
+    m_rangeProgress->setRange(0, 1);
+    m_rangeProgress->setValue(0);
+}
+
+void TForm2::BuildRange()
+{
+    EndSweep();
+    ResetRangeProgress();
+    ListView1->clear();
+    RzMenuToolbarButton1->setEnabled(false);
+    RzMenuToolbarButton1->setMenu(nullptr);
+
+    const std::optional<QStringList> addresses = ParseAddressRange(Edit4->text());
+    if (!addresses) {
+        Messages().ShowMessage(this, QStringLiteral("IP range error"),
+            QStringLiteral("Incorrect IP address range entry.\n"
+                           "Range entry sample in format AAA.BBB.CCC.1-254"),
+            MessageIcon::Error);
+        SettleRange();
+        return;
+    }
+    if (addresses->isEmpty()) {
+        RzMenuToolbarButton1->setEnabled(true);
+        return;
+    }
+    for (const QString& address : *addresses) {
+        auto* row = new QTreeWidgetItem(ListView1, { address, QString() });
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Qt::Unchecked);
+    }
+    m_rangeProgress->setRange(0, int(addresses->size()));
+    m_sweep = std::make_unique<RangeSweep>(*m_echoes);
+    connect(m_sweep.get(), &RangeSweep::Answered, this, &TForm2::OnRangeAnswered);
+    connect(m_sweep.get(), &RangeSweep::Settled, this, &TForm2::SettleRange);
+    m_sweep->Start(*addresses);
+}
+
+void TForm2::OnRangeAnswered(int row, const RangePingResult& result)
+{
+    QTreeWidgetItem* address = ListView1->topLevelItem(row);
+    if (!address)
+        return;
+    // The sweep's verdict holds over a tick set by hand in the meantime.
+    address->setCheckState(0, result.Answered ? Qt::Checked : Qt::Unchecked);
+    address->setText(1, result.Text);
+    m_rangeProgress->setMaximum(ListView1->topLevelItemCount());
+    m_rangeProgress->setValue(m_rangeProgress->value() + 1);
+}
+
+void TForm2::SettleRange()
+{
+    m_rangeProgress->setValue(0);
+    RzMenuToolbarButton1->setEnabled(true);
+    RzMenuToolbarButton1->setMenu(m_rangeMenu);
+    Q_EMIT RangeSettled();
+}
+
+void TForm2::TickRange(int how)
+{
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ListView1->topLevelItem(i);
+        const bool ticked = how == Qt::Checked || (how < 0 && row->checkState(0) != Qt::Checked);
+        row->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TForm2::DeleteRange()
+{
+    if (ListView1->topLevelItemCount() == 0)
+        return;
+    if (!Messages().Ask(
+            this, ProductName, QStringLiteral("Delete IP range?"), MessageIcon::Question))
+        return;
+    EndSweep();
+    ListView1->clear();
+    RzMenuToolbarButton1->setMenu(nullptr);
 }
 
 void TForm2::OnOk()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "monitor/HostList.h"
+#include "tools/RangeSweep.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -10,6 +13,7 @@ class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QRadioButton;
 class QTabWidget;
@@ -59,9 +63,21 @@ public:
     void AddTester();
     void EditTester();
 
+    // Where the range sweep's echoes go out (the process's pool unless a test says).
+    void SetSweepEchoes(SweepEchoes& echoes) { m_echoes = &echoes; }
+    // Lists the range of the range text and pings every address of it.
+    void BuildRange();
+    // Asks, then empties the range list.
+    void DeleteRange();
+
+Q_SIGNALS:
+    // Every address of the built range has its result.
+    void RangeSettled();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* CreateHostPage();
@@ -71,6 +87,11 @@ private:
     void StepInterval(int step);
     MonitoredItem ItemFromHostPage(const MonitoredItem& base) const;
     void RefuseEmptyHost();
+    void TickRange(int how);
+    void OnRangeAnswered(int row, const RangePingResult& result);
+    void SettleRange();
+    void EndSweep();
+    void ResetRangeProgress();
 
     HostList& m_hosts;
     Mode m_mode = AddMode;
@@ -95,5 +116,9 @@ private:
     QToolButton* RzMenuToolbarButton1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
     QProgressBar* m_rangeProgress = nullptr;
+    QMenu* m_rangeMenu = nullptr;
+    SweepEchoes* m_echoes = &PooledSweepEchoes();
+    // The sweep of the range the list shows; gone once the list is.
+    std::unique_ptr<RangeSweep> m_sweep;
     QDialogButtonBox* RzDialogButtons1 = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "ui/fmAbout.h"
 #include "ui/fmItemPropertries.h"
 #include "ui/fmPopup.h"
+#include "ui/fmPscanner.h"
 #include "ui/fmSettings.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     services.SaveHostList = [this] { SaveHostList(); };
     services.LoadAppSettings = [this] { ReloadSettings(); };
     m_form5 = new TForm5(std::move(services), this);
+    m_form8 = new TForm8(m_hosts, this);
     m_form9 = new TForm9([this] { ShowFromTray(); }, this);
     m_controller.Outcomes().SetPopupChannel(m_form9);
     CreateToolWindows();
@@ -200,6 +202,13 @@ void TMainForm::CreateActions()
         QStringLiteral("Refresh state of the selected item"), Pic::Refresh);
     ools1 = NewAction("ools1", QStringLiteral("Common Tools"),
         QStringLiteral("Multiple network tools"), Pic::CommonTools);
+    auto* commonTools = new QMenu(this);
+    commonTools->setObjectName(QStringLiteral("CommonToolsMenu"));
+    auto* PortScanner2 = NewAction("PortScanner2", QStringLiteral("Port Scanner"),
+        QStringLiteral("Scan the TCP ports of the selected host"), Pic::PortScanner);
+    connect(PortScanner2, &QAction::triggered, this, &TMainForm::PortScanner2Click);
+    commonTools->addAction(PortScanner2);
+    ools1->setMenu(commonTools);
     UserTools1 = NewAction("UserTools1", QStringLiteral("User Defined Tools"),
         QStringLiteral("User custom set of software"), Pic::UserTools);
     Delete2 = NewAction("Delete2", QStringLiteral("Delete"),

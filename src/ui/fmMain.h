@@ -42,6 +42,7 @@ class TForm9;
 class TForm4;
 class TForm6;
 class TUPD_FM;
+class TForm8;
 
 // The main window: toolbar, the "Monitor" and "Connections" tabs, the status bar with the
 // channel glyphs, and the tray icon with its menu. It owns the run-time flags of the
@@ -148,6 +149,7 @@ private:
     void UpdateSelectionState();
     void ShowFreezeLook(const FreezeLook& look);
     void OnEventDoubleClicked(const QModelIndex& index);
+    void PortScanner2Click();
 
     // Run control.
     void btRunStopClick();
@@ -269,4 +271,5 @@ private:
     TForm6* m_form6 = nullptr;
     TUPD_FM* m_updateForm = nullptr;
     std::unique_ptr<ToolLauncher> m_toolLauncher;
+    TForm8* m_form8 = nullptr;
 };

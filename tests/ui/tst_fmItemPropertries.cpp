@@ -1,5 +1,7 @@
 #include "monitor/HostList.h"
+#include "support/HeldSweepEchoes.h"
 #include "support/TestHome.h"
+#include "support/TestNetwork.h"
 #include "ui/MessageService.h"
 #include "ui/fmItemPropertries.h"
 
@@ -7,11 +9,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -33,6 +40,28 @@ class tst_fmItemPropertries : public QObject {
     }
 
     void ClickOk() { Child<QPushButton>("btOK")->click(); }
+
+    // Opens the range page and builds the range by Enter in the range field.
+    void BuildRange(const QString& range)
+    {
+        Open(TForm2::AddMode);
+        Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        auto* edit = Child<QLineEdit>("Edit4");
+        edit->setText(range);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    QTreeWidget* RangeList() const { return Child<QTreeWidget>("ListView1"); }
+    QToolButton* BuildButton() const { return Child<QToolButton>("RzMenuToolbarButton1"); }
+    void TriggerRangeMenu(const QString& text)
+    {
+        QVERIFY(BuildButton()->menu());
+        for (QAction* action : BuildButton()->menu()->actions()) {
+            if (action->text() == text)
+                return action->trigger();
+        }
+        QFAIL("no such menu entry");
+    }
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<HostList> m_hosts;
@@ -157,6 +186,130 @@ private Q_SLOTS:
         QCOMPARE(last.Description, QString("Test"));
         QCOMPARE(last.MethodText, QString("Ping"));
         QCOMPARE(last.IntervalMs, 30000);
+    }
+
+    // Every loopback address answers and is ticked; the dialog stays open, and OK then
+    // adds the ticked addresses.
+    void RangeSweepTicksAnsweringAddresses()
+    {
+        SKIP_WITHOUT_ECHO();
+        QSignalSpy settled(m_form.get(), &TForm2::RangeSettled);
+        BuildRange("127.0.0.1-3");
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(RangeList()->topLevelItemCount(), 3);
+        QVERIFY(!BuildButton()->isEnabled());
+        QVERIFY(!BuildButton()->menu());
+        QVERIFY(settled.wait(10000));
+        QCOMPARE(Messages().Requests().size(), 0);
+        const QRegularExpression ok("^OK \\(\\d+ ms\\)$");
+        for (int row = 0; row < 3; ++row) {
+            const QTreeWidgetItem* address = RangeList()->topLevelItem(row);
+            QCOMPARE(address->text(0), QString("127.0.0.%1").arg(row + 1));
+            QVERIFY2(ok.match(address->text(1)).hasMatch(), qPrintable(address->text(1)));
+            QCOMPARE(address->checkState(0), Qt::Checked);
+        }
+        QVERIFY(BuildButton()->isEnabled());
+        QVERIFY(BuildButton()->menu());
+        QCOMPARE(Child<QProgressBar>("ProgressBar1")->maximum(), 3);
+        ClickOk();
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_hosts->Count(), 3);
+    }
+
+    // The sweep's verdict replaces a tick set by hand meanwhile.
+    void RangeVerdictOverridesHandTicks()
+    {
+        HeldSweepEchoes echoes;
+        m_form->SetSweepEchoes(echoes);
+        BuildRange("10.0.0.1-2");
+        RangeList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        echoes.AnswerAll(0, { "Failure", false });
+        QCOMPARE(RangeList()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(RangeList()->topLevelItem(1)->text(1), QString("Failure"));
+        QVERIFY(BuildButton()->menu());
+    }
+
+    void RangeTextErrors_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::newRow("end above 255") << "10.0.0.1-256";
+        QTest::newRow("three fields") << "10.0.0";
+        QTest::newRow("letter") << "10.0.x.1-5";
+    }
+
+    void RangeTextErrors()
+    {
+        QFETCH(QString, range);
+        BuildRange(range);
+        QCOMPARE(RangeList()->topLevelItemCount(), 0);
+        QCOMPARE(Messages().Requests().size(), 1);
+        QCOMPARE(Messages().Requests()[0].Caption, QString("IP range error"));
+        QCOMPARE(Messages().Requests()[0].Text,
+            QString("Incorrect IP address range entry.\nRange entry sample in format "
+                    "AAA.BBB.CCC.1-254"));
+        QCOMPARE(Messages().Requests()[0].Icon, MessageIcon::Error);
+        QVERIFY(BuildButton()->isEnabled());
+        QVERIFY(BuildButton()->menu());
+    }
+
+    void RangeEndBelowStartListsNothing()
+    {
+        BuildRange("10.0.0.9-5");
+        QCOMPARE(RangeList()->topLevelItemCount(), 0);
+        QCOMPARE(Messages().Requests().size(), 0);
+        QVERIFY(BuildButton()->isEnabled());
+    }
+
+    // Results of a sweep whose list is gone (dialog closed, or a new build) go nowhere.
+    void RangeResultsOfAGoneListAreDropped()
+    {
+        HeldSweepEchoes echoes;
+        m_form->SetSweepEchoes(echoes);
+        BuildRange("10.0.0.1-2");
+        m_form->reject();
+        QVERIFY(echoes.Cancelled(0));
+        BuildRange("10.0.1.1-3");
+        echoes.AnswerAll(0, { "OK (1 ms)", true });
+        QCOMPARE(RangeList()->topLevelItemCount(), 3);
+        QCOMPARE(RangeList()->topLevelItem(0)->text(0), QString("10.0.1.1"));
+        QCOMPARE(RangeList()->topLevelItem(0)->text(1), QString());
+
+        BuildRange("10.0.2.1-1");
+        QVERIFY(echoes.Cancelled(1));
+        echoes.AnswerAll(1, { "OK (1 ms)", true });
+        QCOMPARE(RangeList()->topLevelItemCount(), 1);
+        QCOMPARE(RangeList()->topLevelItem(0)->text(1), QString());
+        QVERIFY(!BuildButton()->isEnabled());
+        echoes.AnswerAll(2, { "Failure", false });
+        QCOMPARE(RangeList()->topLevelItem(0)->text(1), QString("Failure"));
+        QVERIFY(BuildButton()->isEnabled());
+    }
+
+    void RangeMenuTicksAndDeletes()
+    {
+        HeldSweepEchoes echoes;
+        m_form->SetSweepEchoes(echoes);
+        BuildRange("10.0.0.1-3");
+        echoes.AnswerAll(0, { "Failure", false });
+        TriggerRangeMenu("Check all");
+        QCOMPARE(RangeList()->topLevelItem(2)->checkState(0), Qt::Checked);
+        RangeList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        TriggerRangeMenu("Invert checked");
+        QCOMPARE(RangeList()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(RangeList()->topLevelItem(1)->checkState(0), Qt::Checked);
+        TriggerRangeMenu("Check none");
+        QCOMPARE(RangeList()->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+        Messages().QueueCancel();
+        TriggerRangeMenu("Delete all");
+        QCOMPARE(RangeList()->topLevelItemCount(), 3);
+        QCOMPARE(Messages().Requests().size(), 1);
+        QCOMPARE(Messages().Requests()[0].Text, QString("Delete IP range?"));
+        QVERIFY(Messages().Requests()[0].Beeped);
+        Messages().QueueOk();
+        TriggerRangeMenu("Delete all");
+        QCOMPARE(RangeList()->topLevelItemCount(), 0);
+        QVERIFY(!BuildButton()->menu());
     }
 
     void EditKeepsCountersAndCountdown()

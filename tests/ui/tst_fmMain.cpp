@@ -3,10 +3,12 @@
 #include "support/TestHome.h"
 #include "ui/MessageService.h"
 #include "ui/fmMain.h"
+#include "ui/fmPscanner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -14,6 +16,7 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -374,6 +377,37 @@ private Q_SLOTS:
         QVERIFY(m_window->close());
         QCOMPARE(ConfigIni().ReadString("Screen", "ConCol1", ""), QString("70"));
         QCOMPARE(ConfigIni().ReadString("Screen", "NdCol0", ""), QString("300"));
+    }
+
+    // Common Tools > Port Scanner: nothing selected is refused, an empty host does
+    // nothing, a host opens the scanner on it.
+    void PortScannerOpensOnTheSelectedHost()
+    {
+        Start({ "A||Ping|0|0|0|1|15000|0", "B|127.0.0.1|Ping|0|0|0|1|15000|0" },
+            "[Options]\r\nHideOnIdle=0\r\n[PortScanner]\r\nFromPort=1\r\nToPort=1\r\n");
+        auto* portScanner = Child<QAction>("PortScanner2");
+        QCOMPARE(portScanner->text(), QString("Port Scanner"));
+        QVERIFY(Child<QAction>("ools1")->menu()->actions().contains(portScanner));
+        portScanner->trigger();
+        QCOMPARE(Messages().Requests().size(), 1);
+        QCOMPARE(Messages().Requests()[0].Text, QString("Oops... Nothing to scan :("));
+        QCOMPARE(Messages().Requests()[0].Icon, MessageIcon::Error);
+
+        auto* scanner = m_window->findChild<TForm8*>();
+        QVERIFY(scanner);
+        Select(0);
+        portScanner->trigger();
+        QVERIFY(!scanner->isVisible());
+        QCOMPARE(Messages().Requests().size(), 1);
+
+        Select(1);
+        QString shownCaption;
+        QTimer::singleShot(0, scanner, [&] {
+            shownCaption = scanner->windowTitle();
+            scanner->reject();
+        });
+        portScanner->trigger();
+        QCOMPARE(shownCaption, QString("Orvane Port Scanner: 127.0.0.1"));
     }
 };
 

@@ -1,0 +1,144 @@
+#include "tools/PortScanExport.h"
+
+#include "common/ProductInfo.h"
+
+#include <QHash>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+QString Joined(const QStringList& lines)
+{
+    return lines.join(LineEnd) + LineEnd;
+}
+
+QString TabLine(const QString& host, const QString& port, const QString& service)
+{
+    return host + u'\t' + port + u'\t' + service;
+}
+
+QStringList TabLines(const QList<PortScanRow>& rows)
+{
+    QStringList lines { TabLine(
+        QStringLiteral("Host"), QStringLiteral("Port"), QStringLiteral("Port service name")) };
+    for (const PortScanRow& row : rows)
+        lines << TabLine(row.Host, QString::number(row.Port), row.Service);
+    return lines;
+}
+
+QString CsvField(QString value)
+{
+    return u'"' + value.replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\";");
+}
+
+QString HtmlCell(const QString& value)
+{
+    return QStringLiteral("    <td><span class=\"style1\">") + value.toHtmlEscaped()
+        + QStringLiteral("</span></td>");
+}
+
+// The code point of every byte of windows-1251, as the system's iconv reads it.
+QHash<uint, char> Windows1251Bytes()
+{
+    QHash<uint, char> bytes;
+    const iconv_t decoder = ::iconv_open("UTF-32LE", "WINDOWS-1251");
+    if (decoder == reinterpret_cast<iconv_t>(-1))
+        qFatal("the system's iconv has no windows-1251");
+    for (int byte = 0; byte < 256; ++byte) {
+        char in = char(byte);
+        char out[4] = {};
+        char* inPtr = &in;
+        char* outPtr = out;
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        // A byte the code page leaves undefined does not convert.
+        if (::iconv(decoder, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
+            continue;
+        const uint codePoint = uint(quint8(out[0])) | uint(quint8(out[1])) << 8
+            | uint(quint8(out[2])) << 16 | uint(quint8(out[3])) << 24;
+        bytes.insert(codePoint, in);
+    }
+    ::iconv_close(decoder);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray ToWindows1251(const QString& text)
+{
+    static const QHash<uint, char> bytes = Windows1251Bytes();
+    QByteArray encoded;
+    encoded.reserve(text.size());
+    for (const uint codePoint : text.toUcs4()) {
+        const auto found = bytes.constFind(codePoint);
+        if (found != bytes.constEnd())
+            encoded += *found;
+        else
+            encoded += "&#" + QByteArray::number(codePoint) + ';';
+    }
+    return encoded;
+}
+
+QByteArray PortScanTextFile(const QList<PortScanRow>& rows)
+{
+    return Joined(TabLines(rows)).toUtf8();
+}
+
+QByteArray PortScanCsvFile(const QList<PortScanRow>& rows)
+{
+    QStringList lines { CsvField(QStringLiteral("Host")) + CsvField(QStringLiteral("Port"))
+        + CsvField(QStringLiteral("Port service name")) };
+    for (const PortScanRow& row : rows)
+        lines << CsvField(row.Host) + CsvField(QString::number(row.Port)) + CsvField(row.Service);
+    return Joined(lines).toUtf8();
+}
+
+QByteArray PortScanHtmlFile(const QList<PortScanRow>& rows)
+{
+    QStringList lines {
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\""),
+        QStringLiteral("\"http://www.w3.org/TR/html4/loose.dtd\">"),
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral(
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"),
+        QStringLiteral("<title>Orvane Export File - ") + HomePageAddress
+            + QStringLiteral("</title>"),
+        QStringLiteral("<style type=\"text/css\">"),
+        QStringLiteral("<!--"),
+        QStringLiteral(".style1 {color: #000000}"),
+        QStringLiteral("-->"),
+        QStringLiteral("</style>"),
+        QStringLiteral("</head>"),
+        QString(),
+        QStringLiteral("<body>"),
+        QStringLiteral(
+            "<table width=\"100%\" border=\"0\" cellpadding=\"5\" bordercolor=\"#CCCCCC\">"),
+        QStringLiteral("  <tr>"),
+        QStringLiteral("    <td width=\"40%\" bgcolor=\"#CCCCCC\">Host</td>"),
+        QStringLiteral("    <td width=\"20%\" bgcolor=\"#CCCCCC\">Port</td>"),
+        QStringLiteral("    <td width=\"20%\" bgcolor=\"#CCCCCC\">Port service name</td>"),
+        QStringLiteral("  </tr>"),
+    };
+    for (const PortScanRow& row : rows) {
+        lines << QStringLiteral("  <tr>") << HtmlCell(row.Host)
+              << HtmlCell(QString::number(row.Port)) << HtmlCell(row.Service)
+              << QStringLiteral("  </tr>");
+    }
+    lines << QStringLiteral("</table>") << QStringLiteral("</body>") << QStringLiteral("</html>");
+    return ToWindows1251(Joined(lines));
+}
+
+QStringList PortScanReportLines(const QString& host, const QList<PortScanRow>& rows)
+{
+    QStringList lines {
+        QStringLiteral("Orvane Port Scanner report [open ports found on ") + host + u']', QString()
+    };
+    lines << TabLines(rows);
+    lines << QString() << QStringLiteral("Generated by Orvane Host Monitor / ") + HomePageAddress;
+    return lines;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/CancelFlag.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HandOverGate;
+
+// The addresses of a range text "A.B.C.S-E": the three leading bytes exactly as typed,
+// then every value from S to E in rising order (none when E is below S). Nothing when a
+// field is missing, is not an integer or lies outside 0..255.
+std::optional<QStringList> ParseAddressRange(const QString& text);
+
+// The verdict on one address of a sweep: "OK (n ms)", "Failure" or "Error"; answered
+// only for an OK.
+struct RangePingResult {
+    QString Text;
+    bool Answered = false;
+};
+Q_DECLARE_METATYPE(RangePingResult)
+
+// One echo to the address as a sweep sends it: TTL 32, a 1000 ms time-out, one attempt,
+// through the same echo code as the monitor's ping check.
+RangePingResult PingRangeAddress(const QString& address, const CancelFlag& cancel);
+
+// How a sweep's echoes go out. PingAll returns at once; report is then called once per
+// address with its row, from any thread, possibly from several at once, and blocks until
+// the caller took the result. Once cancel is set, addresses not yet pinged are skipped
+// and pings in flight give up soon.
+class SweepEchoes {
+public:
+    using Report = std::function<void(int row, const RangePingResult& result)>;
+    virtual ~SweepEchoes() = default;
+    virtual void PingAll(
+        const QStringList& addresses, std::shared_ptr<const CancelFlag> cancel, Report report)
+        = 0;
+};
+
+// The process's sweep echoes: a bounded pool of threads, each sending one echo at a time
+// through PingRangeAddress, so a sweep of a whole range never takes a thread per address.
+SweepEchoes& PooledSweepEchoes();
+
+// One sweep over a built range. Results are applied on the thread that owns the object,
+// one at a time, in the order the answers come in; once the object is cancelled or gone,
+// no result of its sweep arrives anywhere.
+class RangeSweep : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RangeSweep(SweepEchoes& echoes, QObject* parent = nullptr);
+    ~RangeSweep() override;
+
+    void Start(const QStringList& addresses);
+    // Drops every result still to come.
+    void Cancel();
+
+Q_SIGNALS:
+    void Answered(int row, const RangePingResult& result);
+    // Every address has its result.
+    void Settled();
+
+private:
+    SweepEchoes& m_echoes;
+    std::shared_ptr<CancelFlag> m_cancel;
+    std::shared_ptr<HandOverGate> m_gate;
+    int m_outstanding = 0;
+};

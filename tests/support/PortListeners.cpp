@@ -1,0 +1,87 @@
+#include "support/PortListeners.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    return address;
+}
+
+// A listening socket, or -1 with the reason in error.
+int Listen(int port, int backlog, QString& error)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in address = Loopback(port);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(fd, backlog) != 0) {
+        error = QStringLiteral("port %1: %2")
+                    .arg(port)
+                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void CloseIfOpen(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+PortListeners::PortListeners(const QList<int>& ports)
+{
+    for (const int port : ports) {
+        const int fd = Listen(port, 64, m_error);
+        if (fd < 0)
+            return;
+        m_fds.push_back(fd);
+    }
+}
+
+PortListeners::~PortListeners()
+{
+    for (const int fd : m_fds)
+        ::close(fd);
+}
+
+StalledPort::StalledPort(int port)
+{
+    // A backlog of 0 holds one established connection; the filler takes that place.
+    m_listener = Listen(port, 0, m_error);
+    if (m_listener < 0)
+        return;
+    m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    if (::connect(m_filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        m_error = QStringLiteral("filler: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+StalledPort::~StalledPort()
+{
+    for (const int fd : { m_accepted, m_filler, m_listener })
+        CloseIfOpen(fd);
+}
+
+void StalledPort::Release()
+{
+    if (m_accepted < 0)
+        m_accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+}

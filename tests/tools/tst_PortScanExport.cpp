@@ -1,0 +1,123 @@
+#include "common/ProductInfo.h"
+#include "tools/PortScanExport.h"
+
+#include <QTest>
+
+namespace {
+
+// A quote, a markup character, an ampersand, a Cyrillic letter (in windows-1251) and a
+// CJK letter (not in it).
+const QList<PortScanRow> Rows {
+    { QStringLiteral("web\"1<b>&\u0416\u4e2d"), 80, QStringLiteral("http") },
+    { QStringLiteral("10.0.0.5"), 4, QStringLiteral("unknown") },
+};
+
+} // namespace
+
+class TestPortScanExport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textFile()
+    {
+        QCOMPARE(PortScanTextFile(Rows),
+            QByteArray("Host\tPort\tPort service name\r\n"
+                       "web\"1<b>&\xd0\x96\xe4\xb8\xad\t80\thttp\r\n"
+                       "10.0.0.5\t4\tunknown\r\n"));
+    }
+
+    void csvFile_data()
+    {
+        QTest::addColumn<QList<PortScanRow>>("rows");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("one row: header and row")
+            << QList<PortScanRow> { { "127.0.0.1", 22, "ssh" } }
+            << QByteArray("\"Host\";\"Port\";\"Port service name\";\r\n"
+                          "\"127.0.0.1\";\"22\";\"ssh\";\r\n");
+        QTest::newRow("a quote in a value is doubled")
+            << Rows
+            << QByteArray("\"Host\";\"Port\";\"Port service name\";\r\n"
+                          "\"web\"\"1<b>&\xd0\x96\xe4\xb8\xad\";\"80\";\"http\";\r\n"
+                          "\"10.0.0.5\";\"4\";\"unknown\";\r\n");
+        QTest::newRow("no rows") << QList<PortScanRow> {}
+                                 << QByteArray("\"Host\";\"Port\";\"Port service name\";\r\n");
+    }
+
+    void csvFile()
+    {
+        QFETCH(QList<PortScanRow>, rows);
+        QTEST(PortScanCsvFile(rows), "bytes");
+    }
+
+    void htmlFile()
+    {
+        const QByteArray expected
+            = QByteArray("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\r\n"
+                         "\"http://www.w3.org/TR/html4/loose.dtd\">\r\n"
+                         "<html>\r\n"
+                         "<head>\r\n"
+                         "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                         "charset=windows-1251\">\r\n"
+                         "<title>Orvane Export File - ")
+            + HomePageAddress.toUtf8()
+            + QByteArray("</title>\r\n"
+                         "<style type=\"text/css\">\r\n"
+                         "<!--\r\n"
+                         ".style1 {color: #000000}\r\n"
+                         "-->\r\n"
+                         "</style>\r\n"
+                         "</head>\r\n"
+                         "\r\n"
+                         "<body>\r\n"
+                         "<table width=\"100%\" border=\"0\" cellpadding=\"5\" "
+                         "bordercolor=\"#CCCCCC\">\r\n"
+                         "  <tr>\r\n"
+                         "    <td width=\"40%\" bgcolor=\"#CCCCCC\">Host</td>\r\n"
+                         "    <td width=\"20%\" bgcolor=\"#CCCCCC\">Port</td>\r\n"
+                         "    <td width=\"20%\" bgcolor=\"#CCCCCC\">Port service name</td>\r\n"
+                         "  </tr>\r\n"
+                         "  <tr>\r\n"
+                         "    <td><span class=\"style1\">web&quot;1&lt;b&gt;&amp;\xc6&#20013;"
+                         "</span></td>\r\n"
+                         "    <td><span class=\"style1\">80</span></td>\r\n"
+                         "    <td><span class=\"style1\">http</span></td>\r\n"
+                         "  </tr>\r\n"
+                         "  <tr>\r\n"
+                         "    <td><span class=\"style1\">10.0.0.5</span></td>\r\n"
+                         "    <td><span class=\"style1\">4</span></td>\r\n"
+                         "    <td><span class=\"style1\">unknown</span></td>\r\n"
+                         "  </tr>\r\n"
+                         "</table>\r\n"
+                         "</body>\r\n"
+                         "</html>\r\n");
+        QCOMPARE(PortScanHtmlFile(Rows), expected);
+    }
+
+    void windows1251_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ASCII") << "abc" << QByteArray("abc");
+        QTest::newRow("Cyrillic") << "\u0430\u042f\u0451" << QByteArray("\xe0\xdf\xb8");
+        QTest::newRow("euro sign") << "\u20ac" << QByteArray("\x88");
+        QTest::newRow("Latin letter the code page lacks") << "\u00e9" << QByteArray("&#233;");
+        QTest::newRow("beyond 16 bits") << "\U0001F600" << QByteArray("&#128512;");
+    }
+
+    void windows1251()
+    {
+        QFETCH(QString, text);
+        QTEST(ToWindows1251(text), "bytes");
+    }
+
+    void reportLines()
+    {
+        QCOMPARE(PortScanReportLines(QStringLiteral("srv"), { { "srv", 22, "ssh" } }),
+            (QStringList { "Orvane Port Scanner report [open ports found on srv]", "",
+                "Host\tPort\tPort service name", "srv\t22\tssh", "",
+                "Generated by Orvane Host Monitor / " + HomePageAddress }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortScanExport)
+#include "tst_PortScanExport.moc"
