@@ -412,6 +412,15 @@ void TICQClient::HandleSnac(const Snac& snac)
         wellFormed = HandleMessageError(snac);
     else if (snac.family == 0x0015 && snac.subtype == 0x0003)
         wellFormed = HandleMetaReply(snac.data);
+    else if (snac.family == 0x0001 && snac.subtype == 0x000A) {
+        // The server tells where our sending stands: pace the queue by its figures.
+        const std::optional<RateClass> rate = ParseRateChange(snac.data);
+        wellFormed = rate.has_value();
+        if (rate && m_rate && rate->id == m_rate->id) {
+            m_rate = rate;
+            m_rateLevel = rate->currentLevel;
+        }
+    }
     else if (snac.family == 0x0013 && snac.subtype == 0x0019) {
         ByteReader reader(snac.data);
         const QString uin = QString::fromLatin1(ReadScreenName(reader));

@@ -274,25 +274,33 @@ QByteArray ReadScreenName(ByteReader& reader)
     return reader.Bytes(reader.U8());
 }
 
+namespace {
+
+RateClass ReadRateClass(ByteReader& reader)
+{
+    RateClass rate;
+    rate.id = reader.U16();
+    rate.windowSize = reader.U32();
+    rate.clearLevel = reader.U32();
+    rate.alertLevel = reader.U32();
+    rate.limitLevel = reader.U32();
+    rate.disconnectLevel = reader.U32();
+    rate.currentLevel = reader.U32();
+    rate.maxLevel = reader.U32();
+    reader.U32(); // last time
+    reader.U8(); // current state
+    return rate;
+}
+
+} // namespace
+
 std::optional<RateInfo> ParseRateInfo(QByteArrayView snacData)
 {
     ByteReader reader(snacData);
     RateInfo info;
     const quint16 count = reader.U16();
-    for (quint16 i = 0; i < count && reader.Ok(); ++i) {
-        RateClass rate;
-        rate.id = reader.U16();
-        rate.windowSize = reader.U32();
-        rate.clearLevel = reader.U32();
-        rate.alertLevel = reader.U32();
-        rate.limitLevel = reader.U32();
-        rate.disconnectLevel = reader.U32();
-        rate.currentLevel = reader.U32();
-        rate.maxLevel = reader.U32();
-        reader.U32(); // last time
-        reader.U8(); // current state
-        info.classes.append(rate);
-    }
+    for (quint16 i = 0; i < count && reader.Ok(); ++i)
+        info.classes.append(ReadRateClass(reader));
     if (!reader.Ok())
         return std::nullopt;
     // The groups that follow say which SNACs each class governs.
@@ -312,6 +320,14 @@ std::optional<RateInfo> ParseRateInfo(QByteArrayView snacData)
             return std::nullopt;
     }
     return info;
+}
+
+std::optional<RateClass> ParseRateChange(QByteArrayView snacData)
+{
+    ByteReader reader(snacData);
+    reader.U16(); // the message code: parameters changed, warning, limit hit, clear
+    const RateClass rate = ReadRateClass(reader);
+    return reader.Ok() ? std::optional<RateClass>(rate) : std::nullopt;
 }
 
 quint32 NextRateLevel(const RateClass& rate, quint32 level, qint64 elapsedMs)
@@ -499,7 +515,9 @@ QString ToPlainText(const QString& text)
     return text;
 }
 
-QString LoginErrorText(quint16 code)
+namespace {
+
+QString LoginErrorReason(quint16 code)
 {
     switch (code) {
     case 0x0001:
@@ -527,8 +545,17 @@ QString LoginErrorText(quint16 code)
     case 0x001C:
         return QStringLiteral("The client version is too old.");
     default:
-        return QStringLiteral("Login refused with code %1.").arg(code);
+        return {};
     }
+}
+
+} // namespace
+
+QString LoginErrorText(quint16 code)
+{
+    const QString reason = LoginErrorReason(code);
+    const QString refused = QStringLiteral("Login refused with code %1").arg(code);
+    return reason.isEmpty() ? refused + u'.' : refused + QStringLiteral(": ") + reason;
 }
 
 QString SnacErrorText(quint16 code)

@@ -153,6 +153,8 @@ struct RateInfo {
 };
 
 std::optional<RateInfo> ParseRateInfo(QByteArrayView snacData);
+// The class the server announces when its parameters change or a limit is near or hit.
+std::optional<RateClass> ParseRateChange(QByteArrayView snacData);
 
 // The level after a SNAC sent `elapsedMs` after the previous one, by the server's running
 // average.

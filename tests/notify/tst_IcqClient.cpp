@@ -164,11 +164,14 @@ void TestIcqClient::refusedLogin_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("wrong password") << QByteArray("wrong-pw") << quint16(0)
-                                    << QStringLiteral("Incorrect UIN or password.");
+                                    << QStringLiteral(
+                                           "Login refused with code 4: Incorrect UIN or password.");
     QTest::newRow("rate limited") << Password << quint16(0x18)
                                   << QStringLiteral(
-                                         "Rate limit exceeded. Please try to reconnect in a few "
-                                         "minutes.");
+                                         "Login refused with code 24: Rate limit exceeded. Please "
+                                         "try to reconnect in a few minutes.");
+    QTest::newRow("unknown code") << Password << quint16(0x99)
+                                  << QStringLiteral("Login refused with code 153.");
 }
 
 void TestIcqClient::refusedLogin()

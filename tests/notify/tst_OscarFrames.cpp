@@ -236,6 +236,15 @@ void TestOscarFrames::rateInfo()
 
     QVERIFY(!ParseRateInfo(data.left(40)));
     QVERIFY(!ParseRateInfo(data.left(data.size() - 2)));
+
+    // A change of class 3: limit hit, the current level down to 1000.
+    const QByteArray change = Hex("0003 0003 00000014 00000bb8 000007d0 000005dc 00000320 "
+                                  "000003e8 00001770 00000000 00");
+    const std::optional<RateClass> changed = ParseRateChange(change);
+    QVERIFY(changed);
+    QCOMPARE(changed->id, quint16(3));
+    QCOMPARE(changed->currentLevel, quint32(1000));
+    QVERIFY(!ParseRateChange(change.left(20)));
 }
 
 void TestOscarFrames::rateDelay_data()
