@@ -11,7 +11,8 @@ using namespace Oscar;
 namespace {
 
 // What we tell the service about ourselves at login.
-const QByteArray ClientName = QByteArrayLiteral("ICQ Inc. - Product of ICQ (TM).2003b.5.56.1.3916.85");
+const QByteArray ClientName
+    = QByteArrayLiteral("ICQ Inc. - Product of ICQ (TM).2003b.5.56.1.3916.85");
 constexpr quint16 ClientId = 0x010A;
 constexpr quint16 ToolId = 0x0110;
 constexpr quint16 ToolVersion = 0x047B;
@@ -420,8 +421,7 @@ void TICQClient::HandleSnac(const Snac& snac)
             m_rate = rate;
             m_rateLevel = rate->currentLevel;
         }
-    }
-    else if (snac.family == 0x0013 && snac.subtype == 0x0019) {
+    } else if (snac.family == 0x0013 && snac.subtype == 0x0019) {
         ByteReader reader(snac.data);
         const QString uin = QString::fromLatin1(ReadScreenName(reader));
         const QString reason = QString::fromUtf8(reader.Bytes(reader.U16()));

@@ -2,8 +2,8 @@
 
 #include "journal/Journal.h"
 
-IcqNotifier::IcqNotifier(ChannelFlags& flags, const SettingsStore& settings,
-    ChannelTimerFactory timers, QObject* parent)
+IcqNotifier::IcqNotifier(
+    ChannelFlags& flags, const SettingsStore& settings, ChannelTimerFactory timers, QObject* parent)
     : QObject(parent)
     , m_flags(flags)
     , m_settings(settings)
@@ -14,23 +14,24 @@ IcqNotifier::IcqNotifier(ChannelFlags& flags, const SettingsStore& settings,
     m_timer4->OnTimeout = [this] { Timer4Timer(); };
     connect(&m_client, &TICQClient::OnLogin, this, &IcqNotifier::ICQClientLogin);
     connect(&m_client, &TICQClient::OnLogOff, this, &IcqNotifier::ICQClientLogOff);
-    connect(&m_client, &TICQClient::OnConnectionFailed, this,
-        &IcqNotifier::ICQClientConnectionFailed);
+    connect(
+        &m_client, &TICQClient::OnConnectionFailed, this, &IcqNotifier::ICQClientConnectionFailed);
     connect(&m_client, &TICQClient::OnError, this, &IcqNotifier::ICQClientError);
-    connect(&m_client, &TICQClient::OnServerDisconnect, this,
-        &IcqNotifier::ICQClientServerDisconnect);
+    connect(
+        &m_client, &TICQClient::OnServerDisconnect, this, &IcqNotifier::ICQClientServerDisconnect);
     connect(&m_client, &TICQClient::OnMessageRecv, this,
         [this](const QString& uin, const QString& message) {
-            Journal(QStringLiteral("Incoming message from [") + uin + QStringLiteral("]: ")
-                + message);
+            Journal(
+                QStringLiteral("Incoming message from [") + uin + QStringLiteral("]: ") + message);
         });
     connect(&m_client, &TICQClient::OnOfflineMsgRecv, this,
         [this](const QString& uin, const QString& message) {
-            Journal(QStringLiteral("Incoming offline message from [") + uin
-                + QStringLiteral("]: ") + message);
+            Journal(QStringLiteral("Incoming offline message from [") + uin + QStringLiteral("]: ")
+                + message);
         });
-    connect(&m_client, &TICQClient::OnAddedYou, this,
-        [this](const QString& uin) { Journal(uin + QStringLiteral(" added me in contact list.")); });
+    connect(&m_client, &TICQClient::OnAddedYou, this, [this](const QString& uin) {
+        Journal(uin + QStringLiteral(" added me in contact list."));
+    });
     connect(&m_client, &TICQClient::OnAuthRequest, this,
         [this](const QString& uin, const QString& reason) {
             Journal(QStringLiteral("Auth request from ") + uin + u' ' + reason);
@@ -148,8 +149,8 @@ void IcqNotifier::ICQClientLogin()
     m_flags.IcqOnline = true;
     SetIndicator(IcqPictureOnline);
     m_retryCount = 0;
-    Journal(QStringLiteral("Connected to server with UIN: ")
-        + QString::number(m_client.Props().UIN) + u'.');
+    Journal(QStringLiteral("Connected to server with UIN: ") + QString::number(m_client.Props().UIN)
+        + u'.');
     m_reconnect = true;
 }
 

@@ -136,13 +136,16 @@ void TestIcqClient::sessionCarriesMessagesBothWays()
     QSignalSpy incoming(&client, &TICQClient::OnMessageRecv);
     QSignalSpy auth(&client, &TICQClient::OnAuthRequest);
     QSignalSpy added(&client, &TICQClient::OnAddedYou);
-    m_server->PushMessage(QStringLiteral("555"), QStringLiteral("<HTML><BODY>is it <B>up</B>?</BODY></HTML>"));
+    m_server->PushMessage(
+        QStringLiteral("555"), QStringLiteral("<HTML><BODY>is it <B>up</B>?</BODY></HTML>"));
     m_server->PushAuthRequest(QStringLiteral("556"), QStringLiteral("please add me"));
     m_server->PushAddedYou(QStringLiteral("557"));
     QTRY_COMPARE(added.size(), 1);
     QCOMPARE(incoming.size(), 1);
-    QCOMPARE(incoming.first(), (QVariantList { QStringLiteral("555"), QStringLiteral("is it up?") }));
-    QCOMPARE(auth.first(), (QVariantList { QStringLiteral("556"), QStringLiteral("please add me") }));
+    QCOMPARE(
+        incoming.first(), (QVariantList { QStringLiteral("555"), QStringLiteral("is it up?") }));
+    QCOMPARE(
+        auth.first(), (QVariantList { QStringLiteral("556"), QStringLiteral("please add me") }));
     QCOMPARE(added.first().at(0).toString(), QStringLiteral("557"));
 
     // An idle session stays up: silence is no failure, and the keep-alive goes out.
@@ -163,9 +166,9 @@ void TestIcqClient::refusedLogin_data()
     QTest::addColumn<quint16>("refuseCode");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("wrong password") << QByteArray("wrong-pw") << quint16(0)
-                                    << QStringLiteral(
-                                           "Login refused with code 4: Incorrect UIN or password.");
+    QTest::newRow("wrong password")
+        << QByteArray("wrong-pw") << quint16(0)
+        << QStringLiteral("Login refused with code 4: Incorrect UIN or password.");
     QTest::newRow("rate limited") << Password << quint16(0x18)
                                   << QStringLiteral(
                                          "Login refused with code 24: Rate limit exceeded. Please "
@@ -201,12 +204,11 @@ void TestIcqClient::troubleAfterLogin_data()
     QTest::addColumn<QString>("text");
 
     const QString malformed = QStringLiteral("Malformed data from the server.");
-    QTest::newRow("server disconnect") << Trouble::ServerDisconnect << "disconnect"
-                                       << QStringLiteral("Maintenance, back soon");
-    QTest::newRow("server disconnect by code") << Trouble::ServerDisconnectWithoutReason
-                                               << "disconnect"
-                                               << QStringLiteral(
-                                                      "Another client logged in with this UIN.");
+    QTest::newRow("server disconnect")
+        << Trouble::ServerDisconnect << "disconnect" << QStringLiteral("Maintenance, back soon");
+    QTest::newRow("server disconnect by code")
+        << Trouble::ServerDisconnectWithoutReason << "disconnect"
+        << QStringLiteral("Another client logged in with this UIN.");
     QTest::newRow("link dropped without a frame") << Trouble::DroppedLink << "failed" << QString();
     QTest::newRow("bad start byte") << Trouble::BadStartByte << "error" << malformed;
     QTest::newRow("oversized frame") << Trouble::Oversized << "error" << malformed;

@@ -99,7 +99,8 @@ void TestIcqNotifier::WriteConfig(bool sendIcq, quint16 port, const QStringList&
             .arg(QString::fromUtf8(Password))
             .arg(port)
             .toUtf8());
-    m_home->WriteFile(QStringLiteral("notice.list"), recipients.join(QStringLiteral("\r\n")).toUtf8());
+    m_home->WriteFile(
+        QStringLiteral("notice.list"), recipients.join(QStringLiteral("\r\n")).toUtf8());
 }
 
 bool TestIcqNotifier::LoadSettings()
@@ -133,7 +134,8 @@ void TestIcqNotifier::settingsLoadLogsInAndFailuresReachEveryUin()
     QCOMPARE(m_notifier->Indicator(), IcqPictureOnline);
     QVERIFY(m_notifier->IcqReconnect());
     QCOMPARE(m_notifier->IcqRetryCount(), 0);
-    QTRY_VERIFY(JournalLines().contains(QStringLiteral("Incoming offline message from [300]: sent while offline")));
+    QTRY_VERIFY(JournalLines().contains(
+        QStringLiteral("Incoming offline message from [300]: sent while offline")));
     QVERIFY(JournalLines().contains(QStringLiteral("Connected to server with UIN: 4711.")));
 
     m_notifier->SendIcqNotification(QStringLiteral("web01, Ping, Failure"));
@@ -172,7 +174,8 @@ void TestIcqNotifier::retriesFollowTheSteppedWaits()
     QVERIFY(LoadSettings());
     QVERIFY(LogIn());
     m_server->Disconnect(1, QStringLiteral("Server maintenance"));
-    QTRY_COMPARE(NewestJournalLine(), QStringLiteral("Server closed connection: Server maintenance"));
+    QTRY_COMPARE(
+        NewestJournalLine(), QStringLiteral("Server closed connection: Server maintenance"));
     QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
     QVERIFY(!m_flags.IcqOnline);
 
@@ -187,8 +190,17 @@ void TestIcqNotifier::retriesFollowTheSteppedWaits()
         int wait;
         int journaled;
     } table[] = {
-        { 3000, 3 }, { 3000, 3 }, { 3000, 3 }, { 3000, 10 }, { 10000, 10 }, { 10000, 10 },
-        { 10000, 15 }, { 15000, 600 }, { 600000, 1200 }, { 1200000, 1200 }, { 1200000, 1200 },
+        { 3000, 3 },
+        { 3000, 3 },
+        { 3000, 3 },
+        { 3000, 10 },
+        { 10000, 10 },
+        { 10000, 10 },
+        { 10000, 15 },
+        { 15000, 600 },
+        { 600000, 1200 },
+        { 1200000, 1200 },
+        { 1200000, 1200 },
     };
     int retry = 0;
     for (const auto& row : table) {

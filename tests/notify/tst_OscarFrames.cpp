@@ -43,15 +43,14 @@ void TestOscarFrames::flapReader_data()
 
     const QByteArray frame = Hex("2a02000100 03aabbcc");
     QTest::newRow("one frame") << QByteArrayList { frame } << 1 << false << Hex("aabbcc");
-    QTest::newRow("split across reads")
-        << QByteArrayList { frame.left(2), frame.mid(2, 5), frame.mid(7) } << 1 << false
-        << Hex("aabbcc");
+    QTest::newRow("split across reads") << QByteArrayList { frame.left(2), frame.mid(2, 5),
+        frame.mid(7) } << 1 << false << Hex("aabbcc");
     QTest::newRow("two frames in one read")
         << QByteArrayList { frame + Hex("2a05000200 00") } << 2 << false << QByteArray();
-    QTest::newRow("truncated waits") << QByteArrayList { frame.left(7) } << 0 << false
-                                     << QByteArray();
-    QTest::newRow("bad start byte") << QByteArrayList { Hex("2b0200010000") } << 0 << true
-                                    << QByteArray();
+    QTest::newRow("truncated waits")
+        << QByteArrayList { frame.left(7) } << 0 << false << QByteArray();
+    QTest::newRow("bad start byte")
+        << QByteArrayList { Hex("2b0200010000") } << 0 << true << QByteArray();
     QTest::newRow("channel 0") << QByteArrayList { Hex("2a0000010000") } << 0 << true
                                << QByteArray();
     QTest::newRow("channel 6") << QByteArrayList { Hex("2a0600010000") } << 0 << true
@@ -59,8 +58,8 @@ void TestOscarFrames::flapReader_data()
     // Refused from the header alone: the reader never waits for 16 KiB and more.
     QTest::newRow("oversized") << QByteArrayList { Hex("2a0200014001") } << 0 << true
                                << QByteArray();
-    QTest::newRow("garbage after a frame") << QByteArrayList { frame + "HTTP/1.1" } << 1 << true
-                                           << Hex("aabbcc");
+    QTest::newRow("garbage after a frame")
+        << QByteArrayList { frame + "HTTP/1.1" } << 1 << true << Hex("aabbcc");
 }
 
 void TestOscarFrames::flapReader()
@@ -123,8 +122,8 @@ void TestOscarFrames::snacHeader_data()
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("plain") << Hex("00040007 0000 00000009 beef") << true << Hex("beef");
-    QTest::newRow("extra block skipped") << Hex("00040007 8000 00000009 0002abcd beef") << true
-                                         << Hex("beef");
+    QTest::newRow("extra block skipped")
+        << Hex("00040007 8000 00000009 0002abcd beef") << true << Hex("beef");
     QTest::newRow("extra block past the end")
         << Hex("00040007 8000 00000009 00ff") << false << QByteArray();
     QTest::newRow("short header") << Hex("000400070000") << false << QByteArray();
@@ -166,13 +165,12 @@ void TestOscarFrames::messageFragments_data()
                            << QStringLiteral("Hi");
     QTest::newRow("ASCII") << Hex("0501000101 01010006 0000 0000 4869") << true
                            << QStringLiteral("Hi");
-    QTest::newRow("UCS-2 beyond Latin-1") << Hex("01010006 0002 0000 0416") << true
-                                          << QStringLiteral("\u0416");
-    QTest::newRow("fragment past the end") << Hex("0501000101 01010020 0002 0000 0048") << false
-                                           << QString();
+    QTest::newRow("UCS-2 beyond Latin-1")
+        << Hex("01010006 0002 0000 0416") << true << QStringLiteral("\u0416");
+    QTest::newRow("fragment past the end")
+        << Hex("0501000101 01010020 0002 0000 0048") << false << QString();
     QTest::newRow("no text fragment") << Hex("0501000101") << false << QString();
-    QTest::newRow("text fragment without its charset") << Hex("01010001 00") << false
-                                                       << QString();
+    QTest::newRow("text fragment without its charset") << Hex("01010001 00") << false << QString();
 }
 
 void TestOscarFrames::messageFragments()
@@ -255,8 +253,8 @@ void TestOscarFrames::rateDelay_data()
 
     // Window 20, clear level 3000: sending at elapsed t leaves (19 * level + t) / 20.
     QTest::newRow("high level sends at once") << quint32(5000) << qint64(0) << qint64(0);
-    QTest::newRow("at the clear level waits one average") << quint32(3000) << qint64(0)
-                                                          << qint64(3000);
+    QTest::newRow("at the clear level waits one average")
+        << quint32(3000) << qint64(0) << qint64(3000);
     QTest::newRow("time already passed counts") << quint32(3000) << qint64(1000) << qint64(2000);
     QTest::newRow("low level waits, capped") << quint32(0) << qint64(0) << qint64(10000);
 }

@@ -14,8 +14,8 @@ const QByteArray Cookie = QByteArrayLiteral("fake-session-cookie");
 // wrong table in the client shows as a refused login.
 QByteArray Unroast(const QByteArray& roasted)
 {
-    static const quint8 table[16] = { 0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92, 0x71,
-        0xA3, 0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C };
+    static const quint8 table[16] = { 0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92, 0x71, 0xA3,
+        0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C };
     QByteArray plain = roasted;
     for (qsizetype i = 0; i < plain.size(); ++i)
         plain[i] = char(quint8(plain[i]) ^ table[i % 16]);
@@ -99,7 +99,8 @@ void FakeOscarServer::ReadLogin(QTcpSocket* socket)
         AppendTlv(reply, 0x0004, QByteArrayLiteral("http://www.example.invalid/error"));
         AppendTlvU16(reply, 0x0008, code);
     } else {
-        AppendTlv(reply, 0x0005, QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_bos.serverPort()));
+        AppendTlv(reply, 0x0005,
+            QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_bos.serverPort()));
         AppendTlv(reply, 0x0006, Cookie);
     }
     SendFlap(socket, CloseConnection, reply);

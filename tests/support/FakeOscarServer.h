@@ -51,7 +51,10 @@ public:
     bool OfflineDeleted = false;
     quint32 Status = 0xFFFFFFFF;
 
-    bool SessionUp() const { return m_session && m_session->state() == QAbstractSocket::ConnectedState; }
+    bool SessionUp() const
+    {
+        return m_session && m_session->state() == QAbstractSocket::ConnectedState;
+    }
 
 Q_SIGNALS:
     void SessionReady();
