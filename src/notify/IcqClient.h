@@ -7,26 +7,12 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 #include <QTimer>
 
 #include <deque>
 
 class QHostAddress;
 class QTcpSocket;
-
-// The login servers the settings offer; any other host name may be typed.
-inline const QStringList IcqLoginServers = {
-    QStringLiteral("login.icq.com"),
-    QStringLiteral("login.oscar.aol.com"),
-    QStringLiteral("slogin.icq.com"),
-    QStringLiteral("ibucp-vip-d.blue.aol.com"),
-    QStringLiteral("ibucp-vip-m.blue.aol.com"),
-    QStringLiteral("ibucp2-vip-m.blue.aol.com"),
-    QStringLiteral("bucp-m08.blue.aol.com"),
-    QStringLiteral("icq.mirabilis.com"),
-    QStringLiteral("login.messaging.aol.com"),
-};
 
 // How the client reaches the service: directly or through a proxy (the ICQProxy/Type
 // values).
