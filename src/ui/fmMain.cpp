@@ -60,11 +60,13 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     , m_modem(AppSettingsStore())
     , m_mailer(hosts, m_flags, AppSettingsStore())
     , m_silent(m_flags, AppSettingsStore(), SystemClock())
+    , m_icq(m_flags, AppSettingsStore())
     , m_reportPage(hosts, m_connections, m_probes)
     , m_reportServer(m_reportPage)
 {
     m_controller.SetEmailStep(&m_mailer);
     m_controller.Outcomes().SetSmsChannel(&m_modem);
+    m_controller.Outcomes().SetIcqChannel(&m_icq);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProductName);
     setWindowIcon(Picture(Pic::MonitorTab));
@@ -348,6 +350,8 @@ void TMainForm::CreateToolbar()
         m_flags.GsmConnected = state == GsmLinkState::Connected;
         SetPicture(RzGlyphStatus9, GsmIndicatorPicture(state));
     });
+    connect(&m_icq, &IcqNotifier::IndicatorChanged, this,
+        [this](int picture) { SetPicture(RzGlyphStatus1, picture); });
 }
 
 void TMainForm::CreatePages()

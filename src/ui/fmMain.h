@@ -6,6 +6,7 @@
 #include "monitor/MonitorController.h"
 #include "notify/ChannelFlags.h"
 #include "notify/GsmModem.h"
+#include "notify/IcqNotifier.h"
 #include "notify/MailNotifier.h"
 #include "notify/SilentMode.h"
 #include "report/ReportPage.h"
@@ -99,6 +100,8 @@ public:
     QPoint CentredWindowPosition() const override;
     bool ApplyReportServer(const AppSettings& settings) override;
     void ApplyWindowLayout(const WindowLayout& layout) override;
+    void ApplyIcqClientProperties(const AppSettings& settings) override;
+    void ApplyIcqConnection(bool sendIcq) override;
     void IcqConnectionFailed() override;
     void RebuildToolsMenu() override { BuildUserToolsMenu(); }
     void SetUpdateTimerEnabled(bool enabled) override;
@@ -194,6 +197,7 @@ private:
     GsmModem m_modem;
     MailNotifier m_mailer;
     SilentMode m_silent;
+    IcqNotifier m_icq;
     // The connections table the Connections tab shows and the report page copies.
     ConnectionsTable m_connections;
     InterfacesTable m_interfaces;

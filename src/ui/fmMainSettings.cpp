@@ -5,6 +5,7 @@
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
 #include "platform/ProcessPriority.h"
+#include "report/SystemProbes.h"
 #include "ui/ConnectionsTab.h"
 #include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
@@ -116,6 +117,16 @@ void TMainForm::CloseGsmPort()
 bool TMainForm::ApplyReportServer(const AppSettings& settings)
 {
     return ApplyReportServerSettings(m_reportServer, settings);
+}
+
+void TMainForm::ApplyIcqClientProperties(const AppSettings& settings)
+{
+    m_icq.ApplyClientProperties(settings);
+}
+
+void TMainForm::ApplyIcqConnection(bool sendIcq)
+{
+    m_icq.ApplyConnection(sendIcq, CurrentUserText());
 }
 
 QPoint TMainForm::CentredWindowPosition() const

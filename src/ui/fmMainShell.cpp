@@ -224,6 +224,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         StopMonitorSelf();
         WriteJournalEntry(ActionsJournal,
             { QStringLiteral("Application quit. User: ") + CurrentUserText() + u'.' });
+        m_icq.LogOffAtEnd();
     } catch (...) {
         // A failure while ending ends the process at once.
         std::_Exit(EXIT_FAILURE);
@@ -237,6 +238,7 @@ void TMainForm::SessionEnding()
     m_sessionEnding = true;
     WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
     SaveHostList();
+    m_icq.LogOffAtEnd();
     // The session may end the process soon after: the journal is on disk before that.
     FlushJournal();
 }

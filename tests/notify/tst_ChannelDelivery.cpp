@@ -6,20 +6,23 @@
 #include "monitor/MonitorController.h"
 #include "notify/ChannelFlags.h"
 #include "notify/GsmModem.h"
+#include "notify/IcqNotifier.h"
 #include "notify/MailNotifier.h"
 #include "notify/SmsPdu.h"
 #include "support/FakeModem.h"
+#include "support/FakeOscarServer.h"
 #include "support/JournalReader.h"
 #include "support/SmtpPeer.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
-// A failing check of a real item, run by the monitoring core, reaches the modem and the
-// SMTP server with the texts of the templates.
+// A failing check of a real item, run by the monitoring core, reaches the modem, the ICQ
+// service and the SMTP server with the texts of the templates.
 class TestChannelDelivery : public QObject {
     Q_OBJECT
 
@@ -51,6 +54,7 @@ void TestChannelDelivery::failingCheckIsAnnounced()
     const SmtpPeer peer;
     QVERIFY2(!peer.Server().isEmpty(), qPrintable(peer.ErrorText()));
     const FakeModem fake;
+    FakeOscarServer icqServer(4711, "icq-pw");
     quint16 closedPort = 0;
     {
         QTcpServer server;
@@ -68,6 +72,12 @@ void TestChannelDelivery::failingCheckIsAnnounced()
         s.SendSMS = true;
         s.SMSTemplate = QStringLiteral("%hostname% %method%");
         s.Port = fake.DevicePath();
+        s.SendICQ = true;
+        s.UIN = 4711;
+        s.ICQAccountPassword = QStringLiteral("icq-pw");
+        s.ICQAuthServer = QStringLiteral("127.0.0.1");
+        s.ICQAuthPort = icqServer.LoginPort();
+        s.IcqRecipients = { QStringLiteral("1002"), QStringLiteral("1003") };
     });
 
     HostList hosts;
@@ -81,15 +91,21 @@ void TestChannelDelivery::failingCheckIsAnnounced()
     item.NotifyWhenDown = 1;
     const ItemId id = hosts.Append(item);
     EventsList events;
-    const ChannelFlags flags;
+    ChannelFlags flags;
 
     GsmModem modem(AppSettingsStore());
     modem.SetPause([](std::chrono::milliseconds) {});
     modem.OpenGsmPort();
     QVERIFY(modem.IsConnected());
     MailNotifier mail(hosts, flags, AppSettingsStore());
+    IcqNotifier icq(flags, AppSettingsStore());
+    icq.ApplyClientProperties(AppSettingsStore().Current());
+    QSignalSpy icqLogin(&icq.Client(), &TICQClient::OnLogin);
+    icq.ApplyConnection(true, QStringLiteral("ops@test"));
+    QVERIFY(icqLogin.wait(10000));
     MonitorController controller(hosts, events, flags);
     controller.Outcomes().SetSmsChannel(&modem);
+    controller.Outcomes().SetIcqChannel(&icq);
     controller.SetEmailStep(&mail);
     const auto settle
         = [&] { return QTest::qWaitFor([&] { return controller.LiveThreads() == 0; }, 30000); };
@@ -113,6 +129,12 @@ void TestChannelDelivery::failingCheckIsAnnounced()
     QCOMPARE(fake.Received(), (CmgsCommand(pdu) + pdu.toLatin1() + "\x1a\r\n").repeated(smsCount));
     QCOMPARE(ReadJournalTexts(SmsJournal).constFirst(),
         QStringLiteral("SMS notify sended to 70000000000."));
+
+    QTRY_COMPARE(icqServer.Messages.size(), 2 * smsCount);
+    const QString icqText = ExpandMessageTemplate(DefaultMessageTemplate, now, reason);
+    QCOMPARE(icqServer.Messages.constFirst().uin, QStringLiteral("1002"));
+    QCOMPARE(icqServer.Messages.constLast().uin, QStringLiteral("1003"));
+    QCOMPARE(icqServer.Messages.constLast().text, icqText);
 
     const QList<QJsonObject> received = peer.Messages();
     QCOMPARE(received.size(), messages);

@@ -1,5 +1,6 @@
 #include "config/SettingsFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/FakeOscarServer.h"
 #include "support/TestHome.h"
 #include "ui/MessageService.h"
 #include "ui/fmMain.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -105,6 +107,23 @@ private Q_SLOTS:
         Child<QAction>("MoveUp2")->trigger();
         QCOMPARE(HostsInOrder(), QStringList({ "b", "a", "c" }));
         QCOMPARE(Table()->selectionModel()->selectedRows().constFirst().row(), 1);
+    }
+
+    void IcqGlyphFollowsTheChannel()
+    {
+        FakeOscarServer server(4711, "pw");
+        Start({},
+            "[Options]\r\nHideOnIdle=0\r\n[Notify]\r\nSendICQ=1\r\n[ICQAccount]\r\nUIN=4711\r\n"
+            "Password=pw\r\n[ICQAuth]\r\nServer=127.0.0.1\r\nPort="
+                + QByteArray::number(server.LoginPort()) + "\r\n");
+        auto* glyph = Child<QLabel>("RzGlyphStatus1");
+        QCOMPARE(glyph->property("picture").toInt(), 50);
+        QTRY_COMPARE(glyph->property("picture").toInt(), 49);
+        QVERIFY(m_window->Flags().IcqOnline);
+        // The session's end logs off with the closing frame.
+        m_window->SessionEnding();
+        QCOMPARE(glyph->property("picture").toInt(), 51);
+        QTRY_COMPARE(server.LogOffFrames, 1);
     }
 
     void FreezeAndActivateSwapCaptions()

@@ -1,0 +1,315 @@
+#include "config/SettingsEffects.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsStore.h"
+#include "journal/Journal.h"
+#include "notify/IcqNotifier.h"
+#include "support/FakeOscarServer.h"
+#include "support/JournalReader.h"
+#include "support/LoopbackPort.h"
+#include "support/ManualTimers.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr quint32 OwnUin = 4711;
+const QByteArray Password = QByteArrayLiteral("acc-pw");
+const QString User = QStringLiteral("ops@monitor");
+
+// The window's side of a settings load, as far as ICQ goes.
+class IcqEffects final : public SettingsEffects {
+public:
+    explicit IcqEffects(IcqNotifier& notifier)
+        : m_notifier(notifier)
+    {
+    }
+    void ApplyIcqClientProperties(const AppSettings& settings) override
+    {
+        m_notifier.ApplyClientProperties(settings);
+    }
+    void ApplyIcqConnection(bool sendIcq) override { m_notifier.ApplyConnection(sendIcq, User); }
+
+private:
+    IcqNotifier& m_notifier;
+};
+
+} // namespace
+
+class TestIcqNotifier : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void settingsLoadLogsInAndFailuresReachEveryUin();
+    void retriesFollowTheSteppedWaits();
+    void networkDownAtStartGivesNoRetries();
+    void switchingOffWhileOnline();
+    void badRecipientLineLeavesTheSessionUp();
+    void malformedFrameEndsTheSessionWithAnError();
+
+private:
+    void WriteConfig(bool sendIcq, quint16 port, const QStringList& recipients);
+    bool LoadSettings();
+    bool LogIn();
+    QString NewestJournalLine() const;
+    QStringList JournalLines() const { return ReadJournalTexts(IcqJournal); }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<FakeOscarServer> m_server;
+    ManualTimers m_timers;
+    ChannelFlags m_flags;
+    std::unique_ptr<IcqNotifier> m_notifier;
+    QList<int> m_pictures;
+};
+
+void TestIcqNotifier::init()
+{
+    m_home = std::make_unique<TestHome>();
+    QVERIFY(QDir(m_home->Path()).mkdir(QStringLiteral("logs")));
+    m_server = std::make_unique<FakeOscarServer>(OwnUin, Password);
+    m_timers = ManualTimers();
+    m_flags = ChannelFlags();
+    m_notifier = std::make_unique<IcqNotifier>(m_flags, AppSettingsStore(), m_timers.Factory());
+    m_pictures.clear();
+    connect(m_notifier.get(), &IcqNotifier::IndicatorChanged, this,
+        [this](int picture) { m_pictures.append(picture); });
+}
+
+void TestIcqNotifier::cleanup()
+{
+    m_notifier.reset();
+    m_server.reset();
+    m_home.reset();
+}
+
+void TestIcqNotifier::WriteConfig(bool sendIcq, quint16 port, const QStringList& recipients)
+{
+    m_home->WriteFile(QStringLiteral("config.ini"),
+        QStringLiteral("[Options]\r\nTXTLog=1\r\nCSVLog=0\r\n"
+                       "[Notify]\r\nSendICQ=%1\r\n"
+                       "[ICQAccount]\r\nUIN=%2\r\nPassword=%3\r\n"
+                       "[ICQAuth]\r\nServer=127.0.0.1\r\nPort=%4\r\n")
+            .arg(sendIcq ? 1 : 0)
+            .arg(OwnUin)
+            .arg(QString::fromUtf8(Password))
+            .arg(port)
+            .toUtf8());
+    m_home->WriteFile(
+        QStringLiteral("notice.list"), recipients.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+bool TestIcqNotifier::LoadSettings()
+{
+    IcqEffects effects(*m_notifier);
+    return LoadAppSettings(AppSettingsStore(), effects);
+}
+
+bool TestIcqNotifier::LogIn()
+{
+    QSignalSpy login(&m_notifier->Client(), &TICQClient::OnLogin);
+    return (login.wait(10000) || login.size() == 1) && m_flags.IcqOnline;
+}
+
+QString TestIcqNotifier::NewestJournalLine() const
+{
+    const QStringList lines = JournalLines();
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+void TestIcqNotifier::settingsLoadLogsInAndFailuresReachEveryUin()
+{
+    m_server->AddOfflineMessage(300, QStringLiteral("sent while offline"));
+    WriteConfig(true, m_server->LoginPort(), { QStringLiteral("1002"), QStringLiteral("1003") });
+    // Nothing goes out while offline, and nothing is kept for later.
+    m_notifier->SendIcqNotification(QStringLiteral("lost"));
+
+    QVERIFY(LoadSettings());
+    QCOMPARE(m_pictures.value(0), IcqPictureConnecting);
+    QVERIFY(LogIn());
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOnline);
+    QVERIFY(m_notifier->IcqReconnect());
+    QCOMPARE(m_notifier->IcqRetryCount(), 0);
+    QTRY_VERIFY(JournalLines().contains(
+        QStringLiteral("Incoming offline message from [300]: sent while offline")));
+    QVERIFY(JournalLines().contains(QStringLiteral("Connected to server with UIN: 4711.")));
+
+    m_notifier->SendIcqNotification(QStringLiteral("web01, Ping, Failure"));
+    QTRY_COMPARE(m_server->Messages.size(), 2);
+    QCOMPARE(m_server->Messages[0].uin, QStringLiteral("1002"));
+    QCOMPARE(m_server->Messages[1].uin, QStringLiteral("1003"));
+    QCOMPARE(m_server->Messages[0].text, QStringLiteral("web01, Ping, Failure"));
+
+    m_server->PushMessage(QStringLiteral("555"), QStringLiteral("is it down?"));
+    m_server->PushAuthRequest(QStringLiteral("556"), QStringLiteral("let me in"));
+    m_server->PushAddedYou(QStringLiteral("557"));
+    QTRY_COMPARE(NewestJournalLine(), QStringLiteral("557 added me in contact list."));
+    QCOMPARE(JournalLines().mid(1, 2),
+        (QStringList { QStringLiteral("Auth request from 556 let me in"),
+            QStringLiteral("Incoming message from [555]: is it down?") }));
+
+    // A second load while online changes nothing on the link.
+    QVERIFY(LoadSettings());
+    QTest::qWait(100);
+    QCOMPARE(m_server->LoginUins.size(), 1);
+    QVERIFY(m_flags.IcqOnline);
+
+    // The end of the program logs off with the closing frame already on its way.
+    m_notifier->LogOffAtEnd();
+    QVERIFY(!m_flags.IcqOnline);
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+    QTRY_COMPARE(m_server->LogOffFrames, 1);
+    QVERIFY(!m_notifier->Timer4Active());
+    for (const QString& line : JournalLines())
+        QVERIFY2(!line.contains(QString::fromUtf8(Password)), qPrintable(line));
+}
+
+void TestIcqNotifier::retriesFollowTheSteppedWaits()
+{
+    WriteConfig(true, m_server->LoginPort(), {});
+    QVERIFY(LoadSettings());
+    QVERIFY(LogIn());
+    m_server->Disconnect(1, QStringLiteral("Server maintenance"));
+    QTRY_COMPARE(
+        NewestJournalLine(), QStringLiteral("Server closed connection: Server maintenance"));
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+    QVERIFY(!m_flags.IcqOnline);
+
+    // Every retry fails at once against a closed port.
+    LoopbackPort closed(std::nullopt);
+    AppSettings settings = AppSettingsStore().Current();
+    settings.ICQAuthPort = closed.Port();
+    m_notifier->ApplyClientProperties(settings);
+
+    // The wait before each retry, and what the retry's journal line says.
+    const struct {
+        int wait;
+        int journaled;
+    } table[] = {
+        { 3000, 3 },
+        { 3000, 3 },
+        { 3000, 3 },
+        { 3000, 10 },
+        { 10000, 10 },
+        { 10000, 10 },
+        { 10000, 15 },
+        { 15000, 600 },
+        { 600000, 1200 },
+        { 1200000, 1200 },
+        { 1200000, 1200 },
+    };
+    int retry = 0;
+    for (const auto& row : table) {
+        ++retry;
+        QVERIFY2(m_notifier->Timer4Active(), qPrintable(QString::number(retry)));
+        QCOMPARE(m_timers.Get(QStringLiteral("reconnect")).interval, row.wait);
+        QSignalSpy failed(&m_notifier->Client(), &TICQClient::OnConnectionFailed);
+        QVERIFY(m_timers.Fire(QStringLiteral("reconnect")));
+        QCOMPARE(m_notifier->IcqRetryCount(), retry);
+        QCOMPARE(NewestJournalLine(),
+            QStringLiteral("Connection failed, try to connect again with interval %1 sec.")
+                .arg(row.journaled));
+        QCOMPARE(m_notifier->Indicator(), IcqPictureConnecting);
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+    }
+
+    // A login resets the count but not the interval.
+    settings.ICQAuthPort = m_server->LoginPort();
+    m_notifier->ApplyClientProperties(settings);
+    QVERIFY(m_timers.Fire(QStringLiteral("reconnect")));
+    QVERIFY(LogIn());
+    QCOMPARE(m_notifier->IcqRetryCount(), 0);
+    QCOMPARE(m_notifier->Timer4Interval(), 1200000);
+}
+
+void TestIcqNotifier::networkDownAtStartGivesNoRetries()
+{
+    LoopbackPort closed(std::nullopt);
+    WriteConfig(true, closed.Port(), { QStringLiteral("1002") });
+    QSignalSpy failed(&m_notifier->Client(), &TICQClient::OnConnectionFailed);
+    QVERIFY(LoadSettings());
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+    QVERIFY(!m_notifier->IcqReconnect());
+    QVERIFY(m_notifier->Timer4Active());
+
+    QVERIFY(m_timers.Fire(QStringLiteral("reconnect")));
+    QVERIFY(!m_notifier->Client().Connecting());
+    QVERIFY(!m_notifier->Timer4Active());
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+    QCOMPARE(JournalLines(), QStringList());
+}
+
+void TestIcqNotifier::switchingOffWhileOnline()
+{
+    WriteConfig(true, m_server->LoginPort(), {});
+    QVERIFY(LoadSettings());
+    QVERIFY(LogIn());
+
+    WriteConfig(false, m_server->LoginPort(), {});
+    QVERIFY(LoadSettings());
+    QCOMPARE(NewestJournalLine(), QStringLiteral("Disconnected. User: ops@monitor."));
+    QVERIFY(!m_flags.IcqOnline);
+    QVERIFY(!m_notifier->IcqReconnect());
+    QVERIFY(!m_notifier->Timer4Active());
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+    QTRY_COMPARE(m_server->LogOffFrames, 1);
+
+    // Switched off while a retry waits: the retry never comes.
+    WriteConfig(true, m_server->LoginPort(), {});
+    QVERIFY(LoadSettings());
+    QVERIFY(LogIn());
+    m_server->DropSession();
+    QTRY_VERIFY(m_notifier->Timer4Active());
+    WriteConfig(false, m_server->LoginPort(), {});
+    QVERIFY(LoadSettings());
+    QVERIFY(!m_notifier->Timer4Active());
+    QVERIFY(!m_notifier->IcqReconnect());
+}
+
+void TestIcqNotifier::badRecipientLineLeavesTheSessionUp()
+{
+    m_server->RejectMessagesTo(QStringLiteral("0"), 0x0004);
+    WriteConfig(true, m_server->LoginPort(),
+        { QStringLiteral("1002"), QStringLiteral("not-a-uin"), QStringLiteral("1003") });
+    QVERIFY(LoadSettings());
+    QVERIFY(LogIn());
+
+    m_notifier->SendIcqNotification(QStringLiteral("db01 down"));
+    QTRY_COMPARE(NewestJournalLine(),
+        QStringLiteral("Error! Message to 0 not sent: Recipient is not logged in."));
+    QTRY_COMPARE(m_server->Messages.size(), 3);
+    QCOMPARE(m_server->Messages[0].uin, QStringLiteral("1002"));
+    QCOMPARE(m_server->Messages[1].uin, QStringLiteral("0"));
+    QCOMPARE(m_server->Messages[2].uin, QStringLiteral("1003"));
+    QVERIFY(m_flags.IcqOnline);
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOnline);
+    QVERIFY(!m_notifier->Timer4Active());
+}
+
+void TestIcqNotifier::malformedFrameEndsTheSessionWithAnError()
+{
+    WriteConfig(true, m_server->LoginPort(), {});
+    QVERIFY(LoadSettings());
+    QVERIFY(LogIn());
+
+    m_server->SendRaw(QByteArray::fromHex("2a09000100000000"));
+    QTRY_COMPARE(NewestJournalLine(), QStringLiteral("Error! Malformed data from the server."));
+    QVERIFY(!m_flags.IcqOnline);
+    QVERIFY(m_notifier->IcqReconnect());
+    QVERIFY(m_notifier->Timer4Active());
+    QCOMPARE(m_notifier->Indicator(), IcqPictureOffline);
+
+    // The channel comes back at the next retry.
+    QVERIFY(m_timers.Fire(QStringLiteral("reconnect")));
+    QVERIFY(LogIn());
+    QTRY_COMPARE(m_server->Sessions, 2);
+}
+
+QTEST_GUILESS_MAIN(TestIcqNotifier)
+#include "tst_IcqNotifier.moc"
