@@ -58,7 +58,7 @@ Entry EntryOf(int index)
     case Pic::ExploreShell:
         return { "folder-remote", "explore-shell" };
     case Pic::PortScanner:
-        return { "network-workgroup", "port-scanner" };
+        return { nullptr, "port-scanner" };
     case Pic::Terminal:
         return { "utilities-terminal", "trace-route" };
     case Pic::WebBrowser:
@@ -127,8 +127,6 @@ Entry EntryOf(int index)
         return { "applications-utilities", "user-tools" };
     case Pic::CommonTools:
         return { "applications-system", "common-tools" };
-    case Pic::PortScanner:
-        return { nullptr, "port-scanner" };
     default:
         return { nullptr, "state-none" };
     }
