@@ -1,18 +1,38 @@
 #include "common/ProductInfo.h"
 #include "platform/TerminationSignals.h"
+#include "ui/MessageService.h"
 #include "ui/OrvApplication.h"
 #include "ui/fmMain.h"
 
 #include <QSessionManager>
 
 #include <cstdlib>
+#include <utility>
 
 int main(int argc, char* argv[])
 {
+    // First of all: from here on a signal to end waits for the program to save, even one
+    // that comes while a start-up message is up.
+    TerminationSignals::CatchEarly();
     OrvApplication app(argc, argv);
-    // Made first, so that a signal during start-up waits for the event loop.
     TerminationSignals termination;
     HostList hosts;
+    TMainForm* running = nullptr;
+    bool endRequested = false;
+    // The system ending the program by signal is a log-off without a session manager's
+    // word: save as at a log-off, then leave the event loop, which ends the run in order.
+    // During start-up its message closes and no other shows; the run ends as soon as the
+    // window is made.
+    QObject::connect(&termination, &TerminationSignals::TerminationRequested, &app, [&] {
+        if (std::exchange(endRequested, true))
+            return;
+        if (!running) {
+            Messages().EndAll();
+            return;
+        }
+        running->SessionEnding();
+        QCoreApplication::exit(0);
+    });
     int exitCode = 0;
     bool workersEnded = true;
     {
@@ -21,19 +41,16 @@ int main(int argc, char* argv[])
         window.setWindowTitle(ProductName);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
             [&window](QSessionManager&) { window.SessionEnding(); });
-        // The system ending the program by signal is a log-off without a session manager's
-        // word: save as at a log-off, then leave the event loop, which ends the run in order.
-        QObject::connect(
-            &termination, &TerminationSignals::TerminationRequested, &window,
-            [&window] {
-                window.SessionEnding();
-                QCoreApplication::exit(0);
-            },
-            Qt::SingleShotConnection);
-        window.ExecMonitor();
-        if (!window.StartsHidden())
-            window.show();
-        exitCode = OrvApplication::exec();
+        if (endRequested) {
+            window.SessionEnding();
+        } else {
+            running = &window;
+            window.ExecMonitor();
+            if (!window.StartsHidden())
+                window.show();
+            exitCode = OrvApplication::exec();
+            running = nullptr;
+        }
         workersEnded = window.Controller().Shutdown();
     }
     // A check blocked in the system's name resolver, which cannot be interrupted, may outlive

@@ -15,3 +15,10 @@ QString ProgramFilePath(const QString& fileName)
 {
     return ProgramFolder() + QLatin1Char('/') + fileName;
 }
+
+QString ProgramRelativePath(const QString& path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(ProgramFilePath(path));
+}

@@ -10,3 +10,7 @@ QString ProgramFolder();
 
 // A file of the program folder, by its name.
 QString ProgramFilePath(const QString& fileName);
+
+// A path the user gave in the settings: an absolute one as it is, a relative one taken
+// from the program folder, not from whatever folder the program was started in.
+QString ProgramRelativePath(const QString& path);

@@ -3,19 +3,20 @@
 #include "common/FileReplace.h"
 
 #include <QFile>
-#include <QMutex>
+
+#include <mutex>
 
 namespace {
 
 // Lines may come from more than one thread; two rewrites of one file at once would drop
 // one of the lines.
-QMutex rewriteMutex;
+std::mutex rewriteMutex;
 
 } // namespace
 
 bool PrependLine(const QString& path, const QString& line)
 {
-    QMutexLocker lock(&rewriteMutex);
+    std::lock_guard lock(rewriteMutex);
     QByteArray content = line.toUtf8() + "\r\n";
     QFile old(path);
     if (old.exists()) {

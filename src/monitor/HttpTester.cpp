@@ -5,11 +5,11 @@
 #include "monitor/HttpStatusTable.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 
 #include <curl/curl.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -22,12 +22,12 @@ constexpr long ConnectTimeoutSeconds = 60;
 constexpr long StalledSeconds = 30;
 constexpr long MaxRedirects = 30;
 
-QMutex extraCaLock;
+std::mutex extraCaLock;
 QByteArray extraCaFile;
 
 QByteArray ExtraCaFile()
 {
-    const QMutexLocker lock(&extraCaLock);
+    const std::lock_guard lock(extraCaLock);
     return extraCaFile;
 }
 
@@ -95,7 +95,7 @@ struct SlistDeleter {
 
 void SetHttpsExtraCaFile(const QString& path)
 {
-    const QMutexLocker lock(&extraCaLock);
+    const std::lock_guard lock(extraCaLock);
     extraCaFile = path.toLocal8Bit();
 }
 

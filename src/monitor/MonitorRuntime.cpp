@@ -2,17 +2,11 @@
 
 #include "common/HandOverGate.h"
 #include "monitor/MonitorClock.h"
-#include "platform/ThreadPriority.h"
+#include "platform/ProcessPriority.h"
 
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-
-namespace {
-
-constexpr int MonitorThreadNiceSteps = 5;
-
-} // namespace
 
 std::shared_ptr<MonitorRuntime> MonitorRuntime::Create(
     HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock)
@@ -33,7 +27,7 @@ bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) con
 {
     if (FaultForTest == ThreadFaultForTest::WorkThrows)
         throw std::runtime_error("host list fault injected by a test");
-    QReadLocker lock(&m_ownerLock);
+    std::shared_lock lock(m_ownerLock);
     if (!m_hosts)
         return false;
     access(*m_hosts);
@@ -42,7 +36,7 @@ bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) con
 
 std::optional<QDateTime> MonitorRuntime::Now() const
 {
-    QReadLocker lock(&m_ownerLock);
+    std::shared_lock lock(m_ownerLock);
     if (!m_clock)
         return std::nullopt;
     return m_clock->Now();
@@ -66,9 +60,9 @@ bool MonitorRuntime::Launch(std::function<void()> body)
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         std::thread([self = shared_from_this(), body = std::move(body)]() mutable {
-            // Hundreds of checks may be runnable at once; the window's thread, which applies
-            // their outcomes and paints, must not wait its turn behind each of them.
-            LowerCurrentThreadPriority(MonitorThreadNiceSteps);
+            // The program's priority, which the window's thread may not be able to follow
+            // down (see ApplyPriority).
+            ApplyPriorityToCurrentThread();
             try {
                 body();
             } catch (...) {
@@ -101,6 +95,11 @@ int MonitorRuntime::LiveThreads() const
     return m_liveThreads;
 }
 
+int MonitorRuntime::WaitingHandOvers() const
+{
+    return m_gate->WaitingSteps();
+}
+
 int MonitorRuntime::PeakThreads() const
 {
     std::lock_guard lock(m_threadsMutex);
@@ -126,7 +125,7 @@ bool MonitorRuntime::Close(std::chrono::milliseconds wait)
         std::unique_lock lock(m_threadsMutex);
         allEnded = m_threadsEnded.wait_for(lock, wait, [this] { return m_liveThreads == 0; });
     }
-    QWriteLocker lock(&m_ownerLock);
+    std::unique_lock lock(m_ownerLock);
     m_hosts = nullptr;
     m_clock = nullptr;
     return allEnded;

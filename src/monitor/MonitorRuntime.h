@@ -4,7 +4,7 @@
 #include "monitor/MonitoredItem.h"
 
 #include <QDateTime>
-#include <QReadWriteLock>
+#include <shared_mutex>
 
 #include <atomic>
 #include <chrono>
@@ -24,8 +24,9 @@ struct CheckFields;
 class MonitorOwner {
 public:
     virtual void ApplyOutcome(const CheckFields& check) = 0;
-    // The e-mail step that follows ApplyOutcome when SendEmail is on.
-    virtual void RunEmailStep(const CheckFields& check) = 0;
+    // The e-mail step that follows ApplyOutcome when SendEmail is on: what is to be sent,
+    // for the worker to send on its own thread (see EmailStep).
+    virtual std::function<void()> PrepareEmailStep(const CheckFields& check) = 0;
     // The end of a scheduler pass started in the given run.
     virtual void EndPass(quint64 runEpoch) = 0;
     // A name look-up's result for the item's Description.
@@ -74,6 +75,8 @@ public:
     // thread quietly. False when closed or when no thread could be made.
     bool Launch(std::function<void()> body);
     int LiveThreads() const;
+    // Hand-overs waiting for the owner's thread to serve them.
+    int WaitingHandOvers() const;
     // The most threads live at once since the last reset.
     int PeakThreads() const;
     void ResetPeakThreads();
@@ -91,7 +94,7 @@ private:
     const std::shared_ptr<HandOverGate> m_gate;
     CancelFlag m_cancel;
 
-    mutable QReadWriteLock m_ownerLock;
+    mutable std::shared_mutex m_ownerLock;
     HostList* m_hosts;
     const MonitorClock* m_clock;
 

@@ -29,8 +29,14 @@ void TScanThread::Execute()
         return;
     if (!m_runtime->HandOver([this](MonitorOwner& owner) { owner.ApplyOutcome(m_check); }))
         return;
-    if (AppSettingsStore().Current().SendEmail)
-        m_runtime->HandOver([this](MonitorOwner& owner) { owner.RunEmailStep(m_check); });
+    if (!AppSettingsStore().Current().SendEmail)
+        return;
+    // The window decides what goes out; the mail servers are talked to from here, so no
+    // server and nothing the user opens meanwhile holds the window or the other checks.
+    std::function<void()> sending;
+    if (m_runtime->HandOver([&](MonitorOwner& owner) { sending = owner.PrepareEmailStep(m_check); })
+        && sending)
+        sending();
 }
 
 bool TScanThread::RunCheck()
@@ -61,7 +67,7 @@ bool TScanThread::PingWithRetries()
 {
     const int retries = AppSettingsStore().Current().Retries;
     for (int attempt = 1; attempt <= retries; ++attempt) {
-        const QString progress = QStringLiteral("sending: ") + QString::number(attempt);
+        const QString progress = SendingResultPrefix + QString::number(attempt);
         if (!UpdateItem([&](MonitoredItem& item) { item.Result = progress; }))
             return false;
         PingOnce(m_check, m_runtime->Cancel());

@@ -9,7 +9,8 @@ class MonitorRuntime;
 
 // One check of one item, on a thread of its own: runs the tester of the item's
 // MethodCode, hands its fields to outcome processing on the window's thread and waits
-// for it, then, when SendEmail is on, hands them over again for the e-mail step. It ends
+// for it, then, when SendEmail is on, hands them over again for the e-mail step and sends
+// what that step prepared. It ends
 // silently, applying nothing, when its item is gone or the monitor is closing, and frees
 // itself.
 class TScanThread {

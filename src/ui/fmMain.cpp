@@ -59,6 +59,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
 {
     m_controller.SetEmailStep(&m_mailer);
     m_controller.Outcomes().SetSmsChannel(&m_modem);
+    m_controller.Outcomes().SetSoundPlayer(&m_soundPlayer);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProductName);
     setWindowIcon(Picture(Pic::MonitorTab));
@@ -73,6 +74,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     CreatePages();
     CreateStatusBar();
     CreateTray();
+    QCoreApplication::instance()->installEventFilter(this);
     RunStartUp();
     m_form2 = new TForm2(m_hosts, this);
     m_form3 = new TForm3(this);

@@ -12,6 +12,7 @@
 #include "report/ReportServer.h"
 #include "tools/ConnectionsTable.h"
 #include "tools/InterfacesTable.h"
+#include "ui/MediaSoundPlayer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -64,13 +65,13 @@ public:
     // Into the tray; without a tray an ordinary minimise.
     void HideToTray();
     void ShowFromTray();
-    // hosts.default and the window layout.
-    bool SaveHostList();
+    // hosts.default and the window layout; false, with what failed and why in error when
+    // asked for, when either could not be written.
+    bool SaveHostList(QString* error = nullptr);
     WindowLayout CurrentLayout() const;
-    // Log-off or shutdown of the desktop session: journal it and save, without asking.
+    // Log-off or shutdown of the desktop session: journal it (once for one log-off) and
+    // save, without asking. A log-off the user cancels leaves the program as it was.
     void SessionEnding();
-    // Centres a dialog over this window.
-    void CentreOver(QWidget* dialog) const;
 
     // SettingsEffects
     void SetStayOnTop(bool onTop) override;
@@ -140,6 +141,7 @@ private:
     void OnApplicationStateChanged(Qt::ApplicationState state);
     void OnIdleTimer();
     void SnapToWorkArea();
+    void ShowWelcomeWhenOnScreen();
     void ShowWelcome();
 
     QAction* NewAction(const char* name, const QString& caption, const QString& hint, int picture);
@@ -150,6 +152,7 @@ private:
     HostList& m_hosts;
     ChannelFlags m_flags;
     EventsList m_events;
+    MediaSoundPlayer m_soundPlayer;
     MonitorController m_controller;
     GsmModem m_modem;
     MailNotifier m_mailer;
@@ -165,8 +168,13 @@ private:
     bool m_sticky = true;
     bool m_snapping = false;
     bool m_connectionsShown = false;
-    // The session is ending: the window closes without its quit steps.
-    bool m_sessionEnding = false;
+    // The application is quitting: the window closes without its quit steps.
+    bool m_applicationQuitting = false;
+    // This log-off is journaled already; a close the user asks for ends it.
+    bool m_logOffJournaled = false;
+    // The program became active and has not welcomed the user over the window since.
+    bool m_welcomeDue = false;
+    bool m_welcomeOpen = false;
     // EvHeight as last applied or dragged to; a page never laid out has no height of its own.
     int m_evHeight = WindowLayout().EvHeight;
 

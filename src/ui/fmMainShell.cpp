@@ -91,8 +91,8 @@ void TMainForm::OnApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive) {
         IdleTimer.stop();
-        if (m_windowShown && !ConfigIniExists())
-            ShowWelcome();
+        m_welcomeDue = true;
+        ShowWelcomeWhenOnScreen();
     } else if (m_hideOnIdle) {
         IdleTimer.start();
     } else {
@@ -106,10 +106,28 @@ void TMainForm::OnIdleTimer()
         HideToTray();
 }
 
+void TMainForm::ShowWelcomeWhenOnScreen()
+{
+    // One welcome for one activation of the program, and only over the window itself: an
+    // activation during start-up (a start-up message) waits for the window, and the
+    // window getting the focus back from the welcome is no new activation.
+    if (!m_welcomeDue || m_welcomeOpen || !m_windowShown || !isVisible() || !isActiveWindow())
+        return;
+    m_welcomeDue = false;
+    if (ConfigIniExists())
+        return;
+    m_welcomeOpen = true;
+    // Queued, so the window is painted before the message covers it.
+    QMetaObject::invokeMethod(this, &TMainForm::ShowWelcome, Qt::QueuedConnection);
+}
+
 void TMainForm::ShowWelcome()
 {
     Messages().ShowMessage(this, QStringLiteral("Welcome to Orvane Host Monitor"),
         QStringLiteral("Please configure the program before using it."), MessageIcon::Information);
+    // The window getting the focus back from the message is part of the same activation.
+    m_welcomeOpen = false;
+    m_welcomeDue = false;
 }
 
 void TMainForm::SnapToWorkArea()
@@ -146,6 +164,8 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ShowWelcomeWhenOnScreen();
     if (event->type() != QEvent::WindowStateChange)
         return;
     // With a tray the minimise button hides the window into it: a tool window has no
@@ -168,6 +188,10 @@ bool TMainForm::event(QEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The application's quit (the session manager's, after a log-off, or ours) comes
+    // before the windows are asked to close.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+        m_applicationQuitting = true;
     if (watched == hScanList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const auto clickIfEnabled = [](auto* command, auto click) {
@@ -185,27 +209,51 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TMainForm::SaveHostList()
+bool TMainForm::SaveHostList(QString* error)
 {
     IniFile ini = ConfigIni();
-    const bool saved = ::SaveHostList(m_hosts);
-    return SaveWindowLayout(ini, CurrentLayout()) && saved;
+    QString hostsError;
+    const bool saved = ::SaveHostList(m_hosts, &hostsError);
+    const bool layoutSaved = SaveWindowLayout(ini, CurrentLayout());
+    if (error) {
+        QStringList reasons;
+        if (!saved)
+            reasons << QStringLiteral("The host list could not be saved to ")
+                    + QLatin1String(HostListFileName) + QStringLiteral(": ") + hostsError;
+        if (!layoutSaved)
+            reasons << QStringLiteral("The window layout could not be saved to config.ini.");
+        *error = reasons.join(u'\n');
+    }
+    return saved && layoutSaved;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // The session manager's quit offers the window its close after a log-off has saved.
-    if (m_sessionEnding) {
+    // The application quitting (the session manager ending the session after a log-off
+    // has saved) closes the window without the quit steps.
+    if (m_applicationQuitting) {
         event->accept();
         return;
     }
+    // The user is back: a log-off that came before was cancelled, and the next one is a
+    // log-off of its own.
+    m_logOffJournaled = false;
     if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to exit?"),
             MessageIcon::Question)) {
         event->ignore();
         return;
     }
+    QString saveError;
+    // Ending now would lose every change since the last save: the user decides.
+    if (!SaveHostList(&saveError)
+        && !Messages().Ask(this, ProductName,
+            QStringLiteral("Oops... ") + saveError
+                + QStringLiteral("\n\nQuit anyway? The changes since the last save will be lost."),
+            MessageIcon::Warning)) {
+        event->ignore();
+        return;
+    }
     try {
-        SaveHostList();
         m_backgroundBalloonShown = true;
         StopMonitorSelf();
         WriteJournalEntry(ActionsJournal,
@@ -214,13 +262,18 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // A failure while ending ends the process at once.
         std::_Exit(EXIT_FAILURE);
     }
+    m_applicationQuitting = true;
     event->accept();
     QCoreApplication::quit();
 }
 
 void TMainForm::SessionEnding()
 {
-    m_sessionEnding = true;
-    WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
+    // The session manager may ask more than once, and the system's signal may follow: one
+    // line for one log-off. Saving again does no harm.
+    if (!m_logOffJournaled) {
+        WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
+        m_logOffJournaled = true;
+    }
     SaveHostList();
 }

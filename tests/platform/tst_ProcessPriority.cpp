@@ -2,21 +2,42 @@
 
 #include <QTest>
 
-#include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
+#include <linux/capability.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
-int CurrentThreadNice()
+// Linux keeps capabilities per thread: this one gives up the right to raise priorities,
+// as any desktop user's program runs, while the rest of the test program keeps it.
+bool DropNiceCapability()
 {
-    errno = 0;
-    return getpriority(PRIO_PROCESS, 0);
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    data[CAP_TO_INDEX(CAP_SYS_NICE)].permitted &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
+
+// What a monitoring thread made now gets.
+ThreadScheduling NewMonitoringThread()
+{
+    ThreadScheduling scheduling;
+    std::thread([&] {
+        ApplyPriorityToCurrentThread();
+        scheduling = CurrentThreadScheduling();
+    }).join();
+    return scheduling;
+}
+
+const ThreadScheduling Normal { SCHED_OTHER, 0 };
+const ThreadScheduling Idle { SCHED_IDLE, 0 };
 
 } // namespace
 
@@ -24,55 +45,80 @@ class TestProcessPriority : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void idleReachesEveryThread();
+    void initTestCase();
+    void everyChangeWorksWithoutPrivilege_data();
+    void everyChangeWorksWithoutPrivilege();
+    void higherLevelsWithPrivilege();
     void unknownValueChangesNothing();
-    void cleanupTestCase();
+    void cleanup() { ApplyPriority(2); }
 };
 
-void TestProcessPriority::idleReachesEveryThread()
+void TestProcessPriority::initTestCase()
 {
-    int existingThreadNice = 0;
-    bool measured = false;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool applied = false;
-    std::thread existing([&] {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return applied; });
-        existingThreadNice = CurrentThreadNice();
-        measured = true;
-    });
+    // Desktops leave the user no room to raise priorities.
+    const rlimit noRoom { 0, 0 };
+    QCOMPARE(::setrlimit(RLIMIT_NICE, &noRoom), 0);
+}
 
-    ApplyPriority(3);
-    {
-        std::lock_guard lock(mutex);
-        applied = true;
-    }
-    changed.notify_all();
-    existing.join();
+void TestProcessPriority::everyChangeWorksWithoutPrivilege_data()
+{
+    // The levels chosen in turn, from Normal; a privileged level is refused and leaves
+    // everything at Normal.
+    QTest::addColumn<QList<int>>("levels");
+    QTest::newRow("idle and back") << QList<int> { 3, 2 };
+    QTest::newRow("idle, back, idle again, back") << QList<int> { 3, 2, 3, 2 };
+    QTest::newRow("high refused, idle, high refused, normal") << QList<int> { 1, 3, 0, 2 };
+}
 
-    QVERIFY(measured);
-    QCOMPARE(CurrentThreadNice(), 19);
-    QCOMPARE(existingThreadNice, 19);
-    int laterThreadNice = 0;
-    std::thread([&] { laterThreadNice = CurrentThreadNice(); }).join();
-    QCOMPARE(laterThreadNice, 19);
+void TestProcessPriority::everyChangeWorksWithoutPrivilege()
+{
+    QFETCH(QList<int>, levels);
+    QStringList failures;
+    // This thread stands for the window's thread of a program without privilege.
+    std::thread([&] {
+        if (!DropNiceCapability()) {
+            failures << QStringLiteral("cannot drop CAP_SYS_NICE");
+            return;
+        }
+        for (const int level : levels) {
+            ApplyPriority(level);
+            const ThreadScheduling expected = level == 3 ? Idle : Normal;
+            const ThreadScheduling monitoring = NewMonitoringThread();
+            if (!(monitoring == expected))
+                failures << QStringLiteral("level %1: monitoring thread %2/%3")
+                                .arg(level)
+                                .arg(monitoring.Policy)
+                                .arg(monitoring.Nice);
+            // The window's thread never goes where it could not come back from.
+            if (!(CurrentThreadScheduling() == Normal))
+                failures << QStringLiteral("level %1: window thread left Normal").arg(level);
+        }
+    }).join();
+    QCOMPARE(failures, QStringList());
+}
+
+void TestProcessPriority::higherLevelsWithPrivilege()
+{
+    if (::geteuid() != 0)
+        QSKIP("raising a priority needs CAP_SYS_NICE");
+    ApplyPriority(1);
+    QCOMPARE(CurrentThreadScheduling(), (ThreadScheduling { SCHED_OTHER, -5 }));
+    QCOMPARE(NewMonitoringThread(), (ThreadScheduling { SCHED_OTHER, -5 }));
+    ApplyPriority(0);
+    QCOMPARE(NewMonitoringThread(), (ThreadScheduling { SCHED_OTHER, -10 }));
+    ApplyPriority(2);
+    QCOMPARE(CurrentThreadScheduling(), Normal);
+    QCOMPARE(NewMonitoringThread(), Normal);
 }
 
 void TestProcessPriority::unknownValueChangesNothing()
 {
-    const int before = CurrentThreadNice();
+    ApplyPriority(3);
     ApplyPriority(7);
     ApplyPriority(-1);
-    QCOMPARE(CurrentThreadNice(), before);
-    QVERIFY(!NiceValueOfPriority(7).has_value());
-    QCOMPARE(NiceValueOfPriority(0).value(), -20);
-}
-
-void TestProcessPriority::cleanupTestCase()
-{
-    if (geteuid() == 0)
-        ApplyPriority(2); // only a privileged process may raise its priority again
+    QCOMPARE(NewMonitoringThread(), Idle);
+    QVERIFY(!SchedulingOfPriority(7).has_value());
+    QVERIFY(!SchedulingOfPriority(-1).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestProcessPriority)

@@ -73,7 +73,7 @@ QString TestHttpServer::Url(const QString& path) const
 
 QByteArray TestHttpServer::LastRequestHead() const
 {
-    const QMutexLocker lock(&m_lock);
+    const std::lock_guard lock(m_lock);
     return m_lastRequestHead;
 }
 
@@ -96,7 +96,7 @@ void TestHttpServer::Serve(QTcpSocket* socket)
 void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& head)
 {
     {
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_lock);
         m_lastRequestHead = head;
     }
     QByteArray path = head.split(' ').value(1);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
+
+#include <mutex>
 
 class QTcpServer;
 
@@ -45,6 +46,6 @@ private:
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
     bool m_tls = false;
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QByteArray m_lastRequestHead;
 };

@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -15,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 class tst_fmMain : public QObject {
@@ -247,18 +251,166 @@ private Q_SLOTS:
         QCOMPARE(m_window->isVisible(), shown);
     }
 
+    // The session manager asks to save, may ask again, and the system's signal may follow;
+    // then the application quits and closes the window.
     void LogOffEndsWithoutQuestionOrQuitLine()
     {
         Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
         Child<QToolButton>("btRunStop")->click();
         m_window->SessionEnding();
-        // The session manager's quit offers the window its close.
+        m_window->SessionEnding();
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
         QVERIFY(m_window->close());
         QVERIFY(Messages().Requests().isEmpty());
         QVERIFY(m_window->Controller().Running());
         const QStringList journal = Journal("_SYS_actions");
         QVERIFY(journal.constFirst().contains("Windows logs off. Quit."));
+        QCOMPARE(journal.filter("Windows logs off").size(), 1);
         QVERIFY(!journal.join('\n').contains("Application quit"));
+        QVERIFY(
+            m_home->ReadFile("hosts.default").startsWith("A|127.0.0.1|Ping|0|0|0|1|15000|0\r\n"));
+    }
+
+    // A log-off the user cancels in the session manager: nothing quits, and Quit then asks
+    // and ends the program as ever; a later log-off is journaled again.
+    void CancelledLogOffLeavesQuitAsBefore()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        m_window->show();
+        m_window->SessionEnding();
+        Messages().QueueCancel();
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(Messages().Requests().last().Text, QString("Are you sure want to exit?"));
+        m_window->SessionEnding();
+        QCOMPARE(Journal("_SYS_actions").filter("Windows logs off").size(), 2);
+
+        Messages().QueueOk();
+        QVERIFY(m_window->close());
+        QCOMPARE(Messages().Requests().size(), 2);
+        QVERIFY(Journal("_SYS_actions").constFirst().contains("Application quit. User: "));
+    }
+
+    // hosts.default cannot be replaced: the user hears why and may stay.
+    void QuitWithAFailedSaveLetsTheUserStay()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        QFile::remove(m_home->FilePath("hosts.default"));
+        QVERIFY(QDir(m_home->Path()).mkdir("hosts.default"));
+        Messages().QueueOk();
+        Messages().QueueCancel();
+        QVERIFY(!m_window->close());
+        const MessageRequest failure = Messages().Requests().last();
+        QCOMPARE(failure.Kind, MessageKind::Question);
+        QVERIFY2(failure.Text.startsWith("Oops... The host list could not be saved to "
+                                         "hosts.default: "),
+            qPrintable(failure.Text));
+        // The reason follows, then the question.
+        QVERIFY(failure.Text.section(": ", 1).section("\n", 0, 0).size() > 0);
+        QVERIFY(!Journal("_SYS_actions").join('\n').contains("Application quit"));
+
+        Messages().QueueOk();
+        Messages().QueueOk();
+        QVERIFY(m_window->close());
+        QVERIFY(Journal("_SYS_actions").constFirst().contains("Application quit. User: "));
+    }
+
+    // Add through the toolbar: the dialog opens centred at its final size, and what the
+    // user typed survives the main window going to the tray and coming back.
+    void AddDialogKeepsItsFieldsAcrossTheTray()
+    {
+        TMainForm::OverrideTrayAvailable(true);
+        Start({});
+        m_window->setGeometry(200, 150, 749, 591);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QPoint dialogCentre;
+        Messages().RunInNextDialog([&](QDialog& dialog) {
+            dialogCentre = dialog.frameGeometry().center();
+            dialog.findChild<QLineEdit*>("Edit2")->setText("Kept");
+            dialog.findChild<QLineEdit*>("Edit1")->setText("192.0.2.7");
+            m_window->HideToTray();
+            m_window->ShowFromTray();
+            // However the desktop shows it again.
+            dialog.hide();
+            dialog.show();
+            dialog.findChild<QPushButton*>("btOK")->click();
+        });
+        Child<QToolButton>("btAdd")->click();
+        QCOMPARE(Messages().Requests().constFirst().Kind, MessageKind::Dialog);
+        QCOMPARE(Messages().Requests().constFirst().Caption, QString("Add new monitoring item"));
+        QCOMPARE(HostsInOrder(), QStringList { "192.0.2.7" });
+        QCOMPARE(m_list.ItemAt(0)->Description, QString("Kept"));
+        const QPoint mainCentre = m_window->frameGeometry().center();
+        QVERIFY2((dialogCentre - mainCentre).manhattanLength() <= 2,
+            qPrintable(QString("dialog centre %1,%2, window centre %3,%4")
+                           .arg(dialogCentre.x())
+                           .arg(dialogCentre.y())
+                           .arg(mainCentre.x())
+                           .arg(mainCentre.y())));
+    }
+
+    // Edit and About open through the same helper, so a test can press them.
+    void EditAndAboutOpenAsDialogs()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        Select(0);
+        Messages().RunInNextDialog([](QDialog& dialog) {
+            QCOMPARE(dialog.findChild<QLineEdit*>("Edit1")->text(), QString("127.0.0.1"));
+            dialog.findChild<QLineEdit*>("Edit2")->setText("Renamed");
+            dialog.findChild<QPushButton*>("btOK")->click();
+        });
+        QTest::keyClick(Table(), Qt::Key_F2);
+        QCOMPARE(m_list.ItemAt(0)->Description, QString("Renamed"));
+        Child<QAction>("About1")->trigger();
+        QCOMPARE(Messages().Requests().size(), 2);
+        QCOMPARE(Messages().Requests().last().Caption, QString("About"));
+        QVERIFY(!m_window->findChild<QDialog*>("Form3")->isVisible());
+    }
+
+    // Without config.ini: the program becoming active while only a start-up message is up
+    // waits for the window; then one welcome per activation, over the window.
+    void WelcomeOncePerActivationOverTheWindow()
+    {
+        Start({});
+        QFile::remove(m_home->FilePath("config.ini"));
+        const auto welcomes = [] {
+            return int(std::count_if(Messages().Requests().cbegin(), Messages().Requests().cend(),
+                [](const MessageRequest& request) {
+                    return request.Caption == "Welcome to Orvane Host Monitor";
+                }));
+        };
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        QCoreApplication::processEvents();
+        QCOMPARE(welcomes(), 0);
+
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE(welcomes(), 1);
+        // The window taking the focus back within the same activation brings no second one.
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(welcomes(), 1);
+
+        // Leaving the program and coming back is a new activation.
+        other.hide();
+        m_window->hide();
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE(welcomes(), 2);
+        QCOMPARE(Messages().Requests().last().Text,
+            QString("Please configure the program before using it."));
     }
 
     void ListResetClearsTheSelectionCommands()
