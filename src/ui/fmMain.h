@@ -141,7 +141,6 @@ private:
     void OnApplicationStateChanged(Qt::ApplicationState state);
     void OnIdleTimer();
     void SnapToWorkArea();
-    void ShowWelcomeWhenOnScreen();
     void ShowWelcome();
 
     QAction* NewAction(const char* name, const QString& caption, const QString& hint, int picture);
@@ -172,9 +171,6 @@ private:
     bool m_applicationQuitting = false;
     // This log-off is journaled already; a close the user asks for ends it.
     bool m_logOffJournaled = false;
-    // The program became active and has not welcomed the user over the window since.
-    bool m_welcomeDue = false;
-    bool m_welcomeOpen = false;
     // EvHeight as last applied or dragged to; a page never laid out has no height of its own.
     int m_evHeight = WindowLayout().EvHeight;
 

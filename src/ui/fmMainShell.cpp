@@ -91,8 +91,8 @@ void TMainForm::OnApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive) {
         IdleTimer.stop();
-        m_welcomeDue = true;
-        ShowWelcomeWhenOnScreen();
+        if (m_windowShown && !ConfigIniExists())
+            ShowWelcome();
     } else if (m_hideOnIdle) {
         IdleTimer.start();
     } else {
@@ -106,28 +106,10 @@ void TMainForm::OnIdleTimer()
         HideToTray();
 }
 
-void TMainForm::ShowWelcomeWhenOnScreen()
-{
-    // One welcome for one activation of the program, and only over the window itself: an
-    // activation during start-up (a start-up message) waits for the window, and the
-    // window getting the focus back from the welcome is no new activation.
-    if (!m_welcomeDue || m_welcomeOpen || !m_windowShown || !isVisible() || !isActiveWindow())
-        return;
-    m_welcomeDue = false;
-    if (ConfigIniExists())
-        return;
-    m_welcomeOpen = true;
-    // Queued, so the window is painted before the message covers it.
-    QMetaObject::invokeMethod(this, &TMainForm::ShowWelcome, Qt::QueuedConnection);
-}
-
 void TMainForm::ShowWelcome()
 {
     Messages().ShowMessage(this, QStringLiteral("Welcome to Orvane Host Monitor"),
         QStringLiteral("Please configure the program before using it."), MessageIcon::Information);
-    // The window getting the focus back from the message is part of the same activation.
-    m_welcomeOpen = false;
-    m_welcomeDue = false;
 }
 
 void TMainForm::SnapToWorkArea()
@@ -164,8 +146,6 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        ShowWelcomeWhenOnScreen();
     if (event->type() != QEvent::WindowStateChange)
         return;
     // With a tray the minimise button hides the window into it: a tool window has no
