@@ -1,5 +1,6 @@
 #include "report/MetricsExposition.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -28,9 +29,10 @@ QByteArray EscapedLabel(const QString& value)
     return escaped;
 }
 
+// The shortest text that reads back as the same double: "0.005", not "0.0050000000000000001".
 QByteArray Number(double value)
 {
-    return QByteArray::number(value, 'g', 17);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
 }
 
 class Writer {
