@@ -201,6 +201,9 @@ SettingsForm ReadSettingsForm(const IniFile& ini, const QStringList& serialDevic
 bool SaveSettingsDialog(IniFile& ini, const SettingsForm& form, const QString& executable)
 {
     const AppSettings& s = form.Values;
+    // About 125 keys: the file is written once at the end, with every key the chain got to
+    // before any error, instead of once per key.
+    ini.BeginChanges();
     KeyWriter w(ini, Options);
     w.Bool("CSVLog", s.CSVLog)
         .Bool("TXTLog", !s.CSVLog)
@@ -305,5 +308,6 @@ bool SaveSettingsDialog(IniFile& ini, const SettingsForm& form, const QString& e
     }).Also([&] {
         return WriteRecipientList(ProgramFilePath(MailerListFileName), s.MailRecipients);
     });
-    return w.Ok();
+    const bool written = ini.CommitChanges();
+    return w.Ok() && written;
 }
