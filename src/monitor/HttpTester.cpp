@@ -1,12 +1,12 @@
 #include "monitor/HttpTester.h"
 
 #include "common/CurlInit.h"
+#include "common/ExtraCaFile.h"
 #include "common/ElapsedText.h"
 #include "monitor/HttpStatusTable.h"
 #include "platform/HostLookup.h"
 #include "platform/SocketLayer.h"
 
-#include <QMutex>
 
 namespace {
 
@@ -26,14 +26,7 @@ void SetDescriptorShortage(CheckFields& fields, int error)
     fields.CheckOutcome = OutcomeError;
 }
 
-QMutex extraCaLock;
-QByteArray extraCaFile;
-
-QByteArray ExtraCaFile()
-{
-    const QMutexLocker lock(&extraCaLock);
-    return extraCaFile;
-}
+ExtraCaFile httpsExtraCa;
 
 // Called for every header line; an empty line ends a block of headers. Interim answers
 // (100 Continue) and redirects that will be followed have blocks of their own before the
@@ -81,8 +74,7 @@ QString UrlOf(const QString& host)
 
 void SetHttpsExtraCaFile(const QString& path)
 {
-    const QMutexLocker lock(&extraCaLock);
-    extraCaFile = path.toLocal8Bit();
+    httpsExtraCa.Set(path);
 }
 
 HttpCheckTransfer::HttpCheckTransfer(const CheckFields& fields, const CancelFlag& cancel)
@@ -106,7 +98,7 @@ HttpCheckTransfer::HttpCheckTransfer(const CheckFields& fields, const CancelFlag
     m_headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     m_headers = curl_slist_append(m_headers, "Pragma: no-cache");
     m_url = Fields.CheckHost.toUtf8();
-    m_caFile = ExtraCaFile();
+    m_caFile = httpsExtraCa.Path();
 
     CURL* const h = m_handle;
     curl_easy_setopt(h, CURLOPT_URL, m_url.constData());

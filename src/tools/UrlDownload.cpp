@@ -1,9 +1,9 @@
 #include "tools/UrlDownload.h"
 
 #include "common/CurlInit.h"
+#include "common/ExtraCaFile.h"
 #include "tools/CommonTools.h"
 
-#include <QMutex>
 
 #include <curl/curl.h>
 
@@ -13,14 +13,7 @@ namespace {
 
 constexpr qsizetype BlockSize = 1024;
 
-QMutex extraCaLock;
-QByteArray extraCaFile;
-
-QByteArray ExtraCaFile()
-{
-    const QMutexLocker lock(&extraCaLock);
-    return extraCaFile;
-}
+ExtraCaFile downloadExtraCa;
 
 CURL* NewHandle()
 {
@@ -42,7 +35,7 @@ public:
         : m_curl(NewHandle())
         , m_url(url.toUtf8())
         , m_agent(agent)
-        , m_caFile(ExtraCaFile())
+        , m_caFile(downloadExtraCa.Path())
     {
         if (!m_curl)
             return;
@@ -141,8 +134,7 @@ int ReportProgress(void* userData, curl_off_t total, curl_off_t received, curl_o
 
 void SetDownloadExtraCaFile(const QString& path)
 {
-    const QMutexLocker lock(&extraCaLock);
-    extraCaFile = path.toLocal8Bit();
+    downloadExtraCa.Set(path);
 }
 
 TextDownload DownloadURL_NOCache(

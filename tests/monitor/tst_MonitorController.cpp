@@ -24,18 +24,6 @@ namespace {
 const QDateTime FirstTime(QDate(2024, 3, 5), QTime(10, 20, 30));
 const QDateTime LaterTime(QDate(2024, 3, 6), QTime(8, 1, 2));
 
-MonitoredItem PingItem(const QString& host, int intervalMs = 15000, int active = 1)
-{
-    MonitoredItem item;
-    item.Description = host;
-    item.Host = host;
-    item.MethodText = QStringLiteral("Ping");
-    item.MethodCode = CheckMethodPing;
-    item.Active = active;
-    item.IntervalMs = item.CountdownMs = intervalMs;
-    return item;
-}
-
 // The messages of today's text journal, newest first, without their time field.
 QStringList JournalMessages(const QString& base)
 {

@@ -9,21 +9,6 @@
 
 #include <netdb.h>
 
-namespace {
-
-MonitoredItem PingItem(const QString& host)
-{
-    MonitoredItem item;
-    item.Description = item.Host = host;
-    item.MethodText = QStringLiteral("Ping");
-    item.MethodCode = CheckMethodPing;
-    item.Active = 1;
-    item.IntervalMs = item.CountdownMs = TickMs;
-    return item;
-}
-
-} // namespace
-
 class TestPingCheck : public QObject {
     Q_OBJECT
 

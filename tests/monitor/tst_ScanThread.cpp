@@ -7,21 +7,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-MonitoredItem Item(const QString& host, int methodCode, const QString& methodText)
-{
-    MonitoredItem item;
-    item.Description = item.Host = host;
-    item.MethodText = methodText;
-    item.MethodCode = methodCode;
-    item.Active = 1;
-    item.IntervalMs = item.CountdownMs = TickMs;
-    return item;
-}
-
-} // namespace
-
 class TestScanThread : public QObject {
     Q_OBJECT
 
@@ -42,13 +27,13 @@ void TestScanThread::manyConnectAndHttpChecksOnFewThreads()
     TestMonitor m(QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
     constexpr int PerKind = 100;
     for (int i = 0; i < PerKind; ++i) {
-        m.hosts.Append(Item(QStringLiteral("127.0.0.1"), CheckMethodTcp,
+        m.hosts.Append(CheckItem(QStringLiteral("127.0.0.1"), CheckMethodTcp,
             QStringLiteral("TCP ") + listening.PortText()));
-        m.hosts.Append(Item(QStringLiteral("127.0.0.1"), CheckMethodTcp,
+        m.hosts.Append(CheckItem(QStringLiteral("127.0.0.1"), CheckMethodTcp,
             QStringLiteral("TCP ") + closed.PortText()));
         m.hosts.Append(
-            Item(QStringLiteral("127.0.0.1"), CheckMethodUdp, QStringLiteral("UDP 9")));
-        m.hosts.Append(Item(http.Url(i % 2 ? QStringLiteral("/status/200")
+            CheckItem(QStringLiteral("127.0.0.1"), CheckMethodUdp, QStringLiteral("UDP 9")));
+        m.hosts.Append(CheckItem(http.Url(i % 2 ? QStringLiteral("/status/200")
                                            : QStringLiteral("/status/503")),
             CheckMethodHttp, QStringLiteral("HTTP")));
     }

@@ -20,3 +20,15 @@ bool TestMonitor::Settle(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return controller.LiveThreads() == 0; }, timeoutMs);
 }
+
+MonitoredItem CheckItem(
+    const QString& host, int methodCode, const QString& methodText, int intervalMs, int active)
+{
+    MonitoredItem item;
+    item.Description = item.Host = host;
+    item.MethodText = methodText;
+    item.MethodCode = methodCode;
+    item.Active = active;
+    item.IntervalMs = item.CountdownMs = intervalMs;
+    return item;
+}

@@ -2,6 +2,7 @@
 
 #include "monitor/EventsList.h"
 #include "monitor/HostList.h"
+#include "monitor/MainThread.h"
 #include "monitor/MonitorController.h"
 #include "notify/ChannelFlags.h"
 #include "support/FixedClock.h"
@@ -24,3 +25,12 @@ struct TestMonitor {
     // Waits until every pass, check and look-up has ended, its result applied.
     bool Settle(int timeoutMs = 20000);
 };
+
+// An active item checked by the given method, due at the end of its first interval.
+MonitoredItem CheckItem(const QString& host, int methodCode, const QString& methodText,
+    int intervalMs = TickMs, int active = 1);
+
+inline MonitoredItem PingItem(const QString& host, int intervalMs = TickMs, int active = 1)
+{
+    return CheckItem(host, CheckMethodPing, QStringLiteral("Ping"), intervalMs, active);
+}
