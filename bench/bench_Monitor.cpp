@@ -84,14 +84,23 @@ public:
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuBefore = ThreadCpuNs();
+        const int type = event->type();
+        const char* const receiverClass = receiver->metaObject()->className();
         const bool handled = QApplication::notify(receiver, event);
-        LongestEventCpuNs = std::max(LongestEventCpuNs, ThreadCpuNs() - cpuBefore);
+        const qint64 cpu = ThreadCpuNs() - cpuBefore;
+        if (cpu > LongestEventCpuNs) {
+            LongestEventCpuNs = cpu;
+            LongestEventWhat = QStringLiteral("event %1 to a %2").arg(type).arg(
+                QLatin1String(receiverClass));
+        }
         LongestEventNs = std::max(LongestEventNs, timer.nsecsElapsed());
         return handled;
     }
 
     qint64 LongestEventNs = 0;
     qint64 LongestEventCpuNs = 0;
+    // The receiver and event type of the step that took the most CPU.
+    QString LongestEventWhat;
 };
 
 enum class Method { Ping, Http, Tcp };
@@ -436,7 +445,10 @@ int RunOne(TimingApplication& app, int count, const Options& options)
         sinceTick.restart();
     });
 
-    QTimer::singleShot(0, [&] {
+    // The views' first layout and painting happen once, before monitoring starts: they are
+    // left out of the figures.
+    QTimer::singleShot(500, [&] {
+        app.LongestEventNs = app.LongestEventCpuNs = 0;
         sinceBeat.start();
         heartbeat.start();
         threadCount.start();
@@ -452,13 +464,13 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     const long oursRssKiB = PeakRssKiB();
     std::printf("N=%d %s (%d silent%s): every item checked in every pass: %s; CPU per pass "
                 "median %.2f s over %d passes, peak monitor threads %d, peak process threads "
-                "%d, peak RSS %ld MiB, longest main-thread step %.1f ms (%.1f ms of its "
-                "CPU), event loop kept waiting at most %lld ms\n",
+                "%d, peak RSS %ld MiB, longest main-thread step %.1f ms (the most CPU in one "
+                "step %.1f ms, %s), event loop kept waiting at most %lld ms\n",
         count, method, options.Silent, options.SuccessLog ? ", SuccessLog=1" : "",
         everyItemEveryPass && pass == options.Passes ? "yes" : "NO", ours, pass,
         controller.PeakThreads(), peakProcessThreads, oursRssKiB / 1024,
         double(app.LongestEventNs) / 1e6, double(app.LongestEventCpuNs) / 1e6,
-        static_cast<long long>(longestBlockMs));
+        qPrintable(app.LongestEventWhat), static_cast<long long>(longestBlockMs));
     std::fflush(stdout);
 
     if (options.Silent > 0) {
