@@ -463,9 +463,10 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     const double ours = Median(passCpu);
     const long oursRssKiB = PeakRssKiB();
     std::printf("N=%d %s (%d silent%s): every item checked in every pass: %s; CPU per pass "
-                "median %.2f s over %d passes, peak monitor threads %d, peak process threads "
-                "%d, peak RSS %ld MiB, longest main-thread step %.1f ms (the most CPU in one "
-                "step %.1f ms, %s), event loop kept waiting at most %lld ms\n",
+                "median %.2f s over %d passes, peak live monitor work (checks in flight and "
+                "threads) %d, peak process threads %d, peak RSS %ld MiB, longest main-thread "
+                "step %.1f ms (the most CPU in one step %.1f ms, %s), event loop kept waiting "
+                "at most %lld ms\n",
         count, method, options.Silent, options.SuccessLog ? ", SuccessLog=1" : "",
         everyItemEveryPass && pass == options.Passes ? "yes" : "NO", ours, pass,
         controller.PeakThreads(), peakProcessThreads, oursRssKiB / 1024,
