@@ -81,6 +81,7 @@ void HttpEngine::Run()
         int active = 0;
         curl_multi_perform(Multi(m_multi), &active);
         int left = 0;
+        bool finishedAny = false;
         while (CURLMsg* message = curl_multi_info_read(Multi(m_multi), &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
@@ -92,8 +93,12 @@ void HttpEngine::Run()
             curl_multi_remove_handle(Multi(m_multi), message->easy_handle);
             done.Transfer->Finish(message->data.result);
             done.Finished(done.Transfer->Fields, false);
+            finishedAny = true;
         }
-        curl_multi_poll(Multi(m_multi), nullptr, 0, IdleWaitMs, nullptr);
+        // Freed places go to the waiting checks at once: a wait now could sit out the whole
+        // idle time with nothing left running, a second for every MaxTransfers checks.
+        if (!finishedAny)
+            curl_multi_poll(Multi(m_multi), nullptr, 0, IdleWaitMs, nullptr);
     }
 
     for (auto& [handle, transfer] : running) {

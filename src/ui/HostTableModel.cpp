@@ -2,6 +2,10 @@
 
 #include "ui/ImageList.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+
 #include <algorithm>
 
 namespace {
@@ -17,10 +21,38 @@ size_t ShownDigest(const MonitoredItem& item)
 
 } // namespace
 
+struct HostTableModel::ChangeInbox {
+    explicit ChangeInbox(HostTableModel* model)
+        : Thread(model->thread())
+        , Model(model)
+    {
+    }
+
+    // Called on a worker: keeps the identity and, for the first since the model took the
+    // last ones, asks the model's thread to take them.
+    void Add(ItemId id)
+    {
+        QMutexLocker lock(&Mutex);
+        Ids.append(id);
+        if (Posted || !Model)
+            return;
+        Posted = true;
+        QMetaObject::invokeMethod(Model, &HostTableModel::TakeInbox, Qt::QueuedConnection);
+    }
+
+    QThread* const Thread;
+    QMutex Mutex;
+    // Cleared, under the lock, when the model goes: nothing is posted to it after that.
+    HostTableModel* Model;
+    QList<ItemId> Ids;
+    bool Posted = false;
+};
+
 HostTableModel::HostTableModel(HostList& list, QObject* parent)
     : QAbstractTableModel(parent)
     , m_list(list)
     , m_ids(list.Ids())
+    , m_inbox(std::make_shared<ChangeInbox>(this))
 {
     RebuildRowIndex();
     connect(&list, &HostList::ItemsInserted, this, &HostTableModel::OnItemsInserted);
@@ -28,7 +60,23 @@ HostTableModel::HostTableModel(HostList& list, QObject* parent)
     connect(&list, &HostList::ItemsExchanged, this, &HostTableModel::OnItemsExchanged);
     connect(&list, &HostList::ListReordered, this, &HostTableModel::OnListReordered);
     connect(&list, &HostList::ListReset, this, &HostTableModel::OnListReset);
-    connect(&list, &HostList::ItemChanged, this, &HostTableModel::OnItemChanged);
+    // Direct, so that a worker's change costs it a lock and an append, and the window's
+    // thread one call for all the changes of a burst.
+    connect(
+        &list, &HostList::ItemChanged, this,
+        [this, inbox = m_inbox](ItemId id) {
+            if (QThread::currentThread() == inbox->Thread)
+                NoteChanged(id);
+            else
+                inbox->Add(id);
+        },
+        Qt::DirectConnection);
+}
+
+HostTableModel::~HostTableModel()
+{
+    QMutexLocker lock(&m_inbox->Mutex);
+    m_inbox->Model = nullptr;
 }
 
 int HostTableModel::rowCount(const QModelIndex& parent) const
@@ -175,9 +223,36 @@ void HostTableModel::RebuildRowIndex()
         m_rowById.insert(m_ids[row], row);
 }
 
-void HostTableModel::OnItemChanged(ItemId id)
+void HostTableModel::NoteChanged(ItemId id)
 {
-    m_changed.insert(id);
+    Q_EMIT ItemsChanged({ id });
+    if (!m_changedSet.contains(id)) {
+        m_changedSet.insert(id);
+        m_changed.append(id);
+    }
+    PostAnnounce();
+}
+
+void HostTableModel::TakeInbox()
+{
+    QList<ItemId> ids;
+    {
+        QMutexLocker lock(&m_inbox->Mutex);
+        ids.swap(m_inbox->Ids);
+        m_inbox->Posted = false;
+    }
+    for (const ItemId id : std::as_const(ids)) {
+        if (!m_changedSet.contains(id)) {
+            m_changedSet.insert(id);
+            m_changed.append(id);
+        }
+    }
+    Q_EMIT ItemsChanged(ids);
+    PostAnnounce();
+}
+
+void HostTableModel::PostAnnounce()
+{
     if (m_announcePosted)
         return;
     m_announcePosted = true;
@@ -187,8 +262,15 @@ void HostTableModel::OnItemChanged(ItemId id)
 void HostTableModel::AnnounceChanges()
 {
     m_announcePosted = false;
+    QElapsedTimer slice;
+    slice.start();
     QList<int> rows;
-    for (const ItemId id : std::as_const(m_changed)) {
+    for (int compared = 0; m_changedHead < m_changed.size(); ++compared) {
+        // Every 32 rows the slice ends if its time is up; at least 32 rows go each turn.
+        if (compared > 0 && compared % 32 == 0 && slice.elapsed() >= m_announceSliceMs)
+            break;
+        const ItemId id = m_changed[m_changedHead++];
+        m_changedSet.remove(id);
         const int row = RowOf(id);
         const std::optional<MonitoredItem> item = row >= 0 ? m_list.ItemById(id) : std::nullopt;
         if (!item)
@@ -200,7 +282,13 @@ void HostTableModel::AnnounceChanges()
         m_shown.insert(id, digest);
         rows.append(row);
     }
-    m_changed.clear();
+    // What is left waits for the next turn of the event loop.
+    if (m_changedHead < m_changed.size())
+        PostAnnounce();
+    else {
+        m_changed.clear();
+        m_changedHead = 0;
+    }
     std::ranges::sort(rows);
     for (qsizetype first = 0; first < rows.size();) {
         qsizetype last = first;

@@ -383,9 +383,10 @@ void TMainForm::CreatePages()
         UpdateSelectionState();
         UpdateDeleteAll();
     });
-    // Frozen or re-activated items change what the selection allows.
-    connect(&m_hosts, &HostList::ItemChanged, this, [this](ItemId id) {
-        if (m_model->IdAt(SelectedRow()) == id)
+    // Frozen or re-activated items change what the selection allows. The model hands over
+    // the changes of the workers in bursts, so the selection is read once per burst.
+    connect(m_model, &HostTableModel::ItemsChanged, this, [this](const QList<ItemId>& ids) {
+        if (ids.contains(m_model->IdAt(SelectedRow())))
             UpdateSelectionState();
     });
 

@@ -2,6 +2,7 @@
 
 #include "common/InstallLocation.h"
 #include "journal/ExceptionLog.h"
+#include "journal/JournalWriter.h"
 #include "tools/ToolLauncher.h"
 #include "tools/UpdateCheck.h"
 #include "ui/DesktopCommands.h"
@@ -201,6 +202,9 @@ void TUPD_FM::OKBtnClick()
         OKBtn->setEnabled(true);
         return;
     }
+    // The new program reads and rewrites the same journals as soon as it runs, and this one
+    // ends without its orderly shutdown: what is queued goes to disk first.
+    FlushJournal();
     m_launcher.StartProgram(site.ExecutablePath, {});
     m_cancel = false;
     RzLabel4->setText(QStringLiteral("Ready"));

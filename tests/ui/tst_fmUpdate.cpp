@@ -1,4 +1,7 @@
 #include "common/InstallLocation.h"
+#include "config/SettingsStore.h"
+#include "journal/Journal.h"
+#include "journal/JournalWriter.h"
 #include "support/RecordingLauncher.h"
 #include "support/SigningKey.h"
 #include "support/TestHome.h"
@@ -19,6 +22,35 @@
 #include <QTest>
 #include <QTimer>
 
+namespace {
+
+// Starts nothing; notes, at the moment the new program would start, which journal lines
+// the file already holds.
+class JournalCheckingLauncher final : public ToolLauncher {
+public:
+    explicit JournalCheckingLauncher(QString journalFile)
+        : m_journalFile(std::move(journalFile))
+    {
+    }
+
+    bool StartProgram(const QString&, const QStringList&) override
+    {
+        QFile file(m_journalFile);
+        ++Starts;
+        if (file.open(QIODevice::ReadOnly))
+            LinesAtStart = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        return true;
+    }
+    bool OpenUrl(const QUrl&) override { return false; }
+
+    int Starts = 0;
+    QStringList LinesAtStart;
+
+private:
+    QString m_journalFile;
+};
+
+} // namespace
 
 class tst_fmUpdate : public QObject {
     Q_OBJECT
@@ -92,6 +124,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        StopJournalWriter();
         m_window.reset();
         m_list.Clear();
         SetUpdateSite(nullptr);
@@ -182,6 +215,35 @@ private Q_SLOTS:
         QVERIFY(installed.open(QIODevice::ReadOnly));
         QCOMPARE(installed.readAll(), m_program);
         QCOMPARE(FolderFiles(), QStringList { "orv" });
+    }
+
+    // The new program takes over the journals at once and this one ends without its
+    // orderly shutdown, so every line written before, freeing included, is on disk first.
+    void AnUpdateWritesTheQueuedJournalBeforeTheNewProgramStarts()
+    {
+        const QString root = m_home->FilePath("journals");
+        QVERIFY(QDir().mkdir(root));
+        AppSettingsStore().Update([&](AppSettings& settings) {
+            settings.LogPath = root;
+            settings.TXTLog = true;
+            settings.CSVLog = false;
+        });
+        StartJournalWriter();
+        const QString file = JournalDayFolder(QDate::currentDate()) + "/" + ActionsJournal + ".txt";
+        JournalCheckingLauncher launcher(file);
+        UseSite(m_server->Url("/good"));
+        AppendJournal(ActionsJournal, ".txt", "queued before the offer");
+        bool ended = false;
+        TUPD_FM offer(
+            launcher, [] { AppendJournal(ActionsJournal, ".txt", "written while freeing"); },
+            [&] { ended = true; });
+        offer.show();
+        offer.OKBtn->click();
+        StopJournalWriter();
+        QVERIFY(ended);
+        QCOMPARE(launcher.Starts, 1);
+        QCOMPARE(launcher.LinesAtStart,
+            QStringList({ "written while freeing", "queued before the offer" }));
     }
 
     void FailedDownloadsStartNothing_data()
