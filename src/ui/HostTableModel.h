@@ -27,10 +27,13 @@ public:
         ResultColumn,
         LastCheckColumn,
         UptimeColumn,
+        HistoryColumn,
         ColumnCount
     };
     // The item's StateIcon, for the painting of the row.
     static constexpr int StateIconRole = Qt::UserRole + 1;
+    // The item's latest outcomes (QList<OutcomeRecord>, oldest first), for its sparkline.
+    static constexpr int HistoryRole = Qt::UserRole + 2;
 
     explicit HostTableModel(HostList& list, QObject* parent = nullptr);
 
