@@ -29,6 +29,7 @@
 #include "support/TestNetwork.h"
 #include "support/ThreadCount.h"
 #include "ui/EventsTableModel.h"
+#include "ui/HistorySparkline.h"
 #include "ui/HostTableModel.h"
 
 #include <QApplication>
@@ -219,9 +220,12 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     // The main window's two tables, shown (offscreen), as the monitor feeds them.
     HostTableModel hostModel(hosts);
     EventsTableModel eventsModel(events);
+    // The history column paints its sparklines as in the window.
+    HistorySparklineDelegate sparklines;
     QTableView hostView;
     QTableView eventsView;
     hostView.setModel(&hostModel);
+    hostView.setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
     eventsView.setModel(&eventsModel);
     hostView.resize(900, 500);
     eventsView.resize(900, 200);
