@@ -36,6 +36,7 @@
 #include "support/TestNetwork.h"
 #include "support/ThreadCount.h"
 #include "ui/EventsTableModel.h"
+#include "ui/HistorySparkline.h"
 #include "ui/HostTableDelegate.h"
 #include "ui/HostTableModel.h"
 
@@ -380,10 +381,13 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     // table painted by its delegate, the events list scrolled to each new row.
     HostTableModel hostModel(hosts);
     EventsTableModel eventsModel(events);
+    // The history column paints its sparklines as in the window.
+    HistorySparklineDelegate sparklines;
     QTableView hostView;
     QTableView eventsView;
     hostView.setModel(&hostModel);
     hostView.setItemDelegate(new HostTableDelegate([] { return false; }, &hostView));
+    hostView.setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
     eventsView.setModel(&eventsModel);
     QObject::connect(&eventsModel, &QAbstractItemModel::rowsInserted, &eventsView,
         &QTableView::scrollToBottom);

@@ -6,8 +6,10 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake pkg-config git
-  # Qt 6: Core, Gui, Widgets, Network, PrintSupport, SerialPort, Multimedia
+  # Qt 6: Core, Gui, Widgets, Network, PrintSupport, SerialPort, Multimedia, Charts
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev qt6-multimedia-dev
+  # the charts' CMake package needs the OpenGL one, which Debian 12 does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   qt6-image-formats-plugins libqt6svg6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # HTML source view
   libqscintilla2-qt6-dev

@@ -17,8 +17,9 @@ struct WindowLayout {
     int Width = 750;
     int NdHeight = 75;
     int EvHeight = 75;
-    // Col0 is the state column; it is written but never read and keeps 20.
-    std::array<int, 7> Col { 20, 165, 150, 80, 105, 140, 55 };
+    // Col0 is the state column; it is written but never read and keeps 20. Col7 is the
+    // history's sparkline: one bar for each of the last 120 checks.
+    std::array<int, 8> Col { 20, 165, 150, 80, 105, 140, 55, 130 };
     std::array<int, 5> EvCol { 20, 130, 150, 80, 330 };
     std::array<int, 9> ConCol { 120, 50, 50, 100, 100, 100, 100, 100, 120 };
     std::array<int, 4> NdCol { 390, 120, 100, 100 };
@@ -26,12 +27,21 @@ struct WindowLayout {
     bool operator==(const WindowLayout&) const = default;
 };
 
-// Section "Show columns": which of the host table's six captioned columns are shown, in
-// the order Description, Host, Method, Result, Last check, Uptime.
+// Section "Show columns": which of the host table's seven captioned columns are shown, in
+// the order of their keys.
 struct ShowColumns {
-    std::array<bool, 6> Shown { true, true, true, true, true, true };
+    std::array<bool, 7> Shown { true, true, true, true, true, true, true };
 
     bool operator==(const ShowColumns&) const = default;
+};
+inline const std::array<QString, 7> ShowColumnKeys {
+    QStringLiteral("Description"),
+    QStringLiteral("Host"),
+    QStringLiteral("Method"),
+    QStringLiteral("Result"),
+    QStringLiteral("Last check"),
+    QStringLiteral("Uptime"),
+    QStringLiteral("History"),
 };
 
 // The in-memory settings: one field per config.ini key, named after the key (the

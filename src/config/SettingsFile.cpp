@@ -24,15 +24,6 @@ const QString IcqAccount = QStringLiteral("ICQAccount");
 const QString IcqAuth = QStringLiteral("ICQAuth");
 const QString IcqProxy = QStringLiteral("ICQProxy");
 
-const QString ShowColumnKeys[6] = {
-    QStringLiteral("Description"),
-    QStringLiteral("Host"),
-    QStringLiteral("Method"),
-    QStringLiteral("Result"),
-    QStringLiteral("Last check"),
-    QStringLiteral("Uptime"),
-};
-
 // Every number is read into the range its control in the settings dialog allows or, where
 // no control sets it, a range whose arithmetic (seconds to milliseconds, window sizes
 // added up) cannot overflow.

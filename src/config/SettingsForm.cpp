@@ -20,15 +20,6 @@ const QString IcqAuth = QStringLiteral("ICQAuth");
 const QString IcqProxy = QStringLiteral("ICQProxy");
 const QString PortScanner = QStringLiteral("PortScanner");
 
-const QString ShowColumnKeys[6] = {
-    QStringLiteral("Description"),
-    QStringLiteral("Host"),
-    QStringLiteral("Method"),
-    QStringLiteral("Result"),
-    QStringLiteral("Last check"),
-    QStringLiteral("Uptime"),
-};
-
 QString Number(const IniFile& ini, const QString& section, const QString& key, int defaultValue)
 {
     return QString::number(ini.ReadInteger(section, key, defaultValue));

@@ -15,6 +15,9 @@ struct CheckFields {
     QString CheckReason;
     ItemId CheckItem = 0;
     int CheckOutcome = OutcomeNone;
+    // The round-trip time the tester measured (echo reply, connection, HTTP answer); -1
+    // when the check ended without one.
+    int RoundTripMs = -1;
     // When the check began, for the check duration figures.
     std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };

@@ -159,6 +159,7 @@ void HttpCheckTransfer::Finish(CURLcode code)
         return;
     const QString codeText = QString::number(status);
     Fields.CheckResult = verdict->ResultWord + u' ' + codeText + ElapsedText(elapsed);
+    Fields.RoundTripMs = int(elapsed);
     Fields.CheckReason = QStringLiteral("HTTP/1.1 ") + codeText + verdict->Text;
     Fields.CheckOutcome = verdict->Outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/OutcomeHistory.h"
+
 #include <QString>
 
 // The identity of a monitored item: given when the item joins the host list, never
@@ -52,6 +54,8 @@ struct MonitoredItem {
     qint64 CountdownMs = 0;
 
     int StateIcon = 0;
+    // The latest outcomes, kept in memory only: every load starts them anew.
+    OutcomeHistory History;
     ItemId Id = 0;
 
     bool IsActive() const { return Active == 1; }

@@ -55,7 +55,10 @@ bool OutcomeProcessor::ApplyOutcome(const CheckFields& check, bool monitorStoppe
 {
     if (monitorStopped)
         return false;
-    const QString lastCheck = DateTimeText(m_clock.Now());
+    const QDateTime now = m_clock.Now();
+    const QString lastCheck = DateTimeText(now);
+    const bool hasOutcome = check.CheckOutcome == OutcomeOK || check.CheckOutcome == OutcomeError
+        || check.CheckOutcome == OutcomeFailure;
     MonitoredItem item;
     const bool exists = m_hosts.Update(check.CheckItem, [&](MonitoredItem& target) {
         switch (check.CheckOutcome) {
@@ -76,6 +79,8 @@ bool OutcomeProcessor::ApplyOutcome(const CheckFields& check, bool monitorStoppe
         target.StateIcon = check.CheckOutcome;
         target.LastCheck = lastCheck;
         target.Result = check.CheckResult;
+        if (hasOutcome)
+            target.History.Add({ now.toMSecsSinceEpoch(), check.RoundTripMs, check.CheckOutcome });
         item = target;
     });
     if (!exists)

@@ -135,6 +135,7 @@ void PingCheck::AttemptEnded(const EchoAttemptResult& result)
         m_check.CheckReason = *reason;
     if (result.Status == IpSuccess) {
         m_check.CheckResult = EchoResultText(result.RoundTripMs);
+        m_check.RoundTripMs = result.RoundTripMs;
         m_check.CheckOutcome = OutcomeOK;
         Finish();
         return;

@@ -99,6 +99,7 @@ void PingOnce(CheckFields& check, const CancelFlag& cancel)
         check.CheckReason = *reason;
     if (reply.Status == IpSuccess) {
         check.CheckResult = EchoResultText(reply.RoundTripMs);
+        check.RoundTripMs = reply.RoundTripMs;
         check.CheckOutcome = OutcomeOK;
     } else {
         check.CheckResult = FailureResult;

@@ -38,6 +38,7 @@ void Classify(CheckFields& fields, const ConnectReport& report, qint64 elapsedMs
         fields.CheckOutcome = OutcomeFailure;
     } else {
         fields.CheckResult = QStringLiteral("OK") + ElapsedText(elapsedMs);
+        fields.RoundTripMs = int(elapsedMs);
         fields.CheckOutcome = OutcomeOK;
     }
 }

@@ -16,7 +16,38 @@ size_t ShownDigest(const MonitoredItem& item)
     for (int column = HostTableModel::DescriptionColumn; column < HostTableModel::ColumnCount;
          ++column)
         digest = qHashMulti(digest, HostTableModel::CellText(item, column));
+    // Two outcomes within one second may leave every text as it was; the sparkline still
+    // grows by a bar.
+    const QList<OutcomeRecord>& history = item.History.Records();
+    if (!history.isEmpty())
+        digest = qHashMulti(digest, history.size(), history.constLast().TimeMs);
     return digest;
+}
+
+// What the sparkline shows, in words, for its tip and for screen readers.
+QString HistorySummary(const QList<OutcomeRecord>& records)
+{
+    if (records.isEmpty())
+        return QStringLiteral("No checks yet");
+    int counts[OutcomeFailure + 1] = {};
+    qint64 roundTripSum = 0;
+    int roundTrips = 0;
+    for (const OutcomeRecord& record : records) {
+        if (record.Outcome >= OutcomeOK && record.Outcome <= OutcomeFailure)
+            ++counts[record.Outcome];
+        if (record.RoundTripMs >= 0) {
+            roundTripSum += record.RoundTripMs;
+            ++roundTrips;
+        }
+    }
+    QString text = QStringLiteral("Last %1 checks: %2 OK, %3 errors, %4 failures")
+                       .arg(records.size())
+                       .arg(counts[OutcomeOK])
+                       .arg(counts[OutcomeError])
+                       .arg(counts[OutcomeFailure]);
+    if (roundTrips > 0)
+        text += QStringLiteral("; average %1 ms").arg(roundTripSum / roundTrips);
+    return text;
 }
 
 } // namespace
@@ -126,6 +157,12 @@ QVariant HostTableModel::data(const QModelIndex& index, int role) const
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case StateIconRole:
         return item->StateIcon;
+    case HistoryRole:
+        return QVariant::fromValue(item->History.Records());
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+        return index.column() == HistoryColumn ? HistorySummary(item->History.Records())
+                                               : QVariant();
     default:
         return {};
     }
@@ -141,6 +178,7 @@ QVariant HostTableModel::headerData(int section, Qt::Orientation orientation, in
         QStringLiteral("Result"),
         QStringLiteral("Last Check"),
         QStringLiteral("Uptime"),
+        QStringLiteral("History"),
     };
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};

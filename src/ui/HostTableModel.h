@@ -32,10 +32,13 @@ public:
         ResultColumn,
         LastCheckColumn,
         UptimeColumn,
+        HistoryColumn,
         ColumnCount
     };
     // The item's StateIcon, for the painting of the row.
     static constexpr int StateIconRole = Qt::UserRole + 1;
+    // The item's latest outcomes (QList<OutcomeRecord>, oldest first), for its sparkline.
+    static constexpr int HistoryRole = Qt::UserRole + 2;
 
     static constexpr int AnnounceSliceMs = 4;
 

@@ -14,6 +14,7 @@
 #include "ui/EventsTableModel.h"
 #include "ui/HostTableDelegate.h"
 #include "ui/HostTableModel.h"
+#include "ui/HistorySparkline.h"
 #include "ui/ImageList.h"
 #include "ui/ListTable.h"
 #include "ui/MessageService.h"
@@ -215,13 +216,18 @@ void TMainForm::CreateActions()
         QStringLiteral("User custom set of software"), Pic::UserTools);
     Delete2 = NewAction("Delete2", QStringLiteral("Delete"),
         QStringLiteral("Remove the selected item"), Pic::Delete);
+    History1 = NewAction("History1", QStringLiteral("History..."),
+        QStringLiteral("Chart of the selected item's response times and outcomes"), -1);
+    History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    // The shortcut works in the window, not only while the menu is open.
+    addAction(History1);
     OfficePopupMenu3 = new QMenu(this);
     OfficePopupMenu3->setObjectName(QStringLiteral("OfficePopupMenu3"));
     OfficePopupMenu3->addActions({ Add1, Edit1 });
     OfficePopupMenu3->addSeparator();
     OfficePopupMenu3->addActions({ MoveUp2, MoveDown2 });
     OfficePopupMenu3->addSeparator();
-    OfficePopupMenu3->addActions({ Freeze1, Refresh1 });
+    OfficePopupMenu3->addActions({ Freeze1, Refresh1, History1 });
     OfficePopupMenu3->addSeparator();
     OfficePopupMenu3->addActions({ ools1, UserTools1 });
     OfficePopupMenu3->addSeparator();
@@ -244,7 +250,7 @@ void TMainForm::CreateActions()
     OfficePopupMenu4->addAction(About1);
 
     for (QAction* action : { Edit1, MoveUp1, MoveDown1, Delete1, MoveUp2, MoveDown2, Freeze1,
-             Refresh1, ools1, UserTools1, Delete2 })
+             Refresh1, History1, ools1, UserTools1, Delete2 })
         action->setEnabled(false);
 
     connect(Minimize1, &QAction::triggered, this,
@@ -282,6 +288,7 @@ void TMainForm::CreateActions()
     connect(Restore1, &QAction::triggered, this, &TMainForm::Restore1Click);
     connect(Add1, &QAction::triggered, this, &TMainForm::btAddClick);
     connect(Edit1, &QAction::triggered, this, &TMainForm::btEditClick);
+    connect(History1, &QAction::triggered, this, &TMainForm::History1Click);
 }
 
 void TMainForm::CreateToolbar()
@@ -364,6 +371,8 @@ void TMainForm::CreatePages()
     hScanList = NewTable("hScanList", this);
     hScanList->setModel(m_model);
     hScanList->setItemDelegate(new HostTableDelegate([this] { return m_flags.BlinkPhase; }, this));
+    hScanList->setItemDelegateForColumn(
+        HostTableModel::HistoryColumn, new HistorySparklineDelegate(this));
     hScanList->setContextMenuPolicy(Qt::CustomContextMenu);
     hScanList->horizontalHeader()->setSectionsClickable(true);
     SetBaseColour(hScanList, QColor(0xF4, 0xF4, 0xF4));

@@ -153,6 +153,8 @@ private:
     void ShowFreezeLook(const FreezeLook& look);
     void OnEventDoubleClicked(const QModelIndex& index);
     void PortScanner2Click();
+    // The history window of the selected item.
+    void History1Click();
 
     // Run control.
     void btRunStopClick();
@@ -251,6 +253,7 @@ private:
     QAction* ools1 = nullptr;
     QAction* UserTools1 = nullptr;
     QAction* Delete2 = nullptr;
+    QAction* History1 = nullptr;
     QLabel* RzStatusPane1 = nullptr;
     // The nine glyphs, by StatusIndicator where the settings load sets them.
     QLabel* RzGlyphStatus3 = nullptr; // Monitoring

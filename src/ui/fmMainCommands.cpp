@@ -1,9 +1,10 @@
 // The main window's commands on the host list: add, edit, move, delete, backup, restore,
-// sorting, the selection rules, and the Logs and About commands.
+// sorting, the selection rules, the history window, and the Logs and About commands.
 #include "ui/fmMain.h"
 
 #include "common/ProductInfo.h"
 #include "monitor/HostListFile.h"
+#include "monitor/MonitorClock.h"
 #include "monitor/RunControl.h"
 #include "tools/ListColumnCompare.h"
 #include "ui/ConnectionsTab.h"
@@ -12,6 +13,7 @@
 #include "ui/ImageList.h"
 #include "ui/MessageService.h"
 #include "ui/fmAbout.h"
+#include "ui/fmHistory.h"
 #include "ui/fmItemPropertries.h"
 
 #include <QHeaderView>
@@ -196,6 +198,7 @@ void TMainForm::UpdateSelectionState()
     UserTools1->setEnabled(commands.UserTools1);
     Delete2->setEnabled(commands.Delete2);
     Refresh1->setEnabled(commands.Refresh1);
+    History1->setEnabled(selected.has_value());
     if (commands.Freeze)
         ShowFreezeLook(*commands.Freeze);
 }
@@ -218,4 +221,13 @@ void TMainForm::UpdateDeleteAll()
         Delete1->setEnabled(false);
         Delete2->setEnabled(false);
     }
+}
+
+void TMainForm::History1Click()
+{
+    const ItemId id = m_model->IdAt(SelectedRow());
+    if (!m_hosts.Contains(id))
+        return;
+    auto* form = new THistoryForm(m_hosts, id, SystemClock(), this);
+    form->show();
 }

@@ -87,7 +87,8 @@ GeneralPage::GeneralPage(QWidget* parent)
     lbColumns = new QListWidget(columns);
     lbColumns->setObjectName(QStringLiteral("lbColumns"));
     lbColumns->setAccessibleName(QStringLiteral("Show columns"));
-    for (const char* name : { "Description", "Host", "Method", "Result", "Last Check", "Uptime" }) {
+    for (const char* name :
+        { "Description", "Host", "Method", "Result", "Last Check", "Uptime", "History" }) {
         auto* item = new QListWidgetItem(QLatin1String(name), lbColumns);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     }

@@ -211,7 +211,7 @@ void TestSettingsFile::hostColumnsFollowShowColumns()
         "[Show columns]\r\nDescription=0\r\nHost=1\r\nLast check=0\r\n");
     RecordingEffects effects;
     QVERIFY(LoadAppSettings(AppSettingsStore(), effects));
-    const std::array<int, 7> expected { 20, 0, 150, 200, 105, 0, 55 };
+    const std::array<int, 8> expected { 20, 0, 150, 200, 105, 0, 55, 130 };
     QCOMPARE(effects.layout.Col, expected);
     QCOMPARE(effects.layout.Left, 5);
     QCOMPARE(effects.layout.Top, 100);
@@ -275,8 +275,9 @@ void TestSettingsFile::saveWindowLayoutWritesKeysInOrder()
     QCOMPARE(keys.mid(0, 9),
         (QStringList { "[Screen]", "Left", "Top", "Height", "Width", "EvHeight", "NdHeight", "Col0",
             "Col1" }));
-    QCOMPARE(keys.size(), 1 + 6 + 7 + 5 + 9 + 4);
+    QCOMPARE(keys.size(), 1 + 6 + 8 + 5 + 9 + 4);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Screen"), QStringLiteral("Col1"), -1), 0);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Screen"), QStringLiteral("Col7"), -1), 130);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Screen"), QStringLiteral("NdCol3"), -1), 100);
 }
 

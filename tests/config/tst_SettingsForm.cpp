@@ -74,7 +74,7 @@ SettingsForm ChangedForm()
     s.Login = QStringLiteral("proxyuser");
     s.ICQProxyPassword = QString();
     s.ICQMessage = QStringLiteral("%hostname%");
-    s.Columns.Shown = { true, false, true, true, false, true };
+    s.Columns.Shown = { true, false, true, true, false, true, false };
     s.SendSMS = true;
     s.Port = QStringLiteral("/dev/ttyUSB0");
     s.BaudRate = QStringLiteral("9600");
@@ -124,6 +124,7 @@ private Q_SLOTS:
             { "ICQAuth/Port", "5190" }, { "ICQProxy/Type", "4" }, { "ICQProxy/Port", "0" },
             { "ICQProxy/Password", "" }, { "Show columns/Host", "0" },
             { "Show columns/Last check", "0" }, { "Show columns/Uptime", "1" },
+            { "Show columns/History", "0" },
             { "GSM/Port", "/dev/ttyUSB0" }, { "GSM/SMSTemplate", "%time% %hostname%" },
         };
         for (const auto& [path, value] : expected) {

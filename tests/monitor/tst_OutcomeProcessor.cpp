@@ -3,6 +3,7 @@
 #include "journal/Journal.h"
 #include "monitor/EventsList.h"
 #include "monitor/HostList.h"
+#include "monitor/HostListFile.h"
 #include "monitor/OutcomeChannels.h"
 #include "monitor/OutcomeProcessor.h"
 #include "notify/AppLauncher.h"
@@ -138,6 +139,9 @@ private Q_SLOTS:
     void messageTemplates_data();
     void messageTemplates();
     void customApplicationRunsWithoutShell();
+    void historyKeepsLatestOutcomes_data();
+    void historyKeepsLatestOutcomes();
+    void historyStartsAnewAtLoad();
 
 private:
     std::unique_ptr<Outcome> m_outcome;
@@ -376,6 +380,50 @@ void TestOutcomeProcessor::customApplicationRunsWithoutShell()
     o.processor.ApplyOutcome(Check(o.id, OutcomeFailure), false);
     QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/a b;c")));
     QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/$(d) e")));
+}
+
+void TestOutcomeProcessor::historyKeepsLatestOutcomes_data()
+{
+    QTest::addColumn<int>("checks");
+    QTest::newRow("one") << 1;
+    QTest::newRow("exactly full") << 120;
+    QTest::newRow("one over") << 121;
+    QTest::newRow("twice over") << 250;
+}
+
+// Check n (from 0) is applied at CheckTime + n seconds with outcome 1 + n % 3 and, when
+// OK, a round-trip time of n ms; every third is a None, which is no outcome to keep.
+void TestOutcomeProcessor::historyKeepsLatestOutcomes()
+{
+    QFETCH(int, checks);
+    Outcome& o = *m_outcome;
+    QList<OutcomeRecord> applied;
+    for (int n = 0; n < checks; ++n) {
+        o.clock.Set(CheckTime.addSecs(n));
+        const int outcome = 1 + n % 3;
+        CheckFields check = Check(o.id, outcome);
+        check.RoundTripMs = outcome == OutcomeOK ? n : -1;
+        QVERIFY(o.processor.ApplyOutcome(check, false));
+        QVERIFY(o.processor.ApplyOutcome(Check(o.id, OutcomeNone), false));
+        applied.append({ CheckTime.addSecs(n).toMSecsSinceEpoch(), check.RoundTripMs, outcome });
+    }
+    const QList<OutcomeRecord> kept = o.Item().History.Records();
+    QCOMPARE(kept.size(), std::min<qsizetype>(checks, OutcomeHistory::Capacity));
+    // The newest ones, oldest first.
+    QCOMPARE(kept, applied.mid(applied.size() - kept.size()));
+}
+
+void TestOutcomeProcessor::historyStartsAnewAtLoad()
+{
+    Outcome& o = *m_outcome;
+    o.home.WriteFile(HostListFileName, "Gateway|127.0.0.1|Ping|0|0|1|1|60000|0\r\n");
+    QVERIFY(LoadHostList(o.hosts).complete);
+    const ItemId loaded = o.hosts.Ids().constFirst();
+    QVERIFY(o.processor.ApplyOutcome(Check(loaded, OutcomeFailure), false));
+    QCOMPARE(o.hosts.ItemById(loaded)->History.Records().size(), 1);
+    QVERIFY(LoadHostList(o.hosts).complete);
+    QCOMPARE(o.hosts.Count(), 1);
+    QVERIFY(o.hosts.Items().constFirst().History.IsEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOutcomeProcessor)

@@ -2,7 +2,9 @@
 #include "support/FileSizeLimit.h"
 #include "support/FakeOscarServer.h"
 #include "support/TestHome.h"
+#include "ui/HostTableModel.h"
 #include "ui/MessageService.h"
+#include "ui/fmHistory.h"
 #include "ui/fmMain.h"
 #include "ui/fmPscanner.h"
 
@@ -427,6 +429,95 @@ private Q_SLOTS:
         });
         portScanner->trigger();
         QCOMPARE(shownCaption, QString("Orvane Port Scanner: 127.0.0.1"));
+    }
+
+    void HistoryColumnFollowsShowColumns_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<int>("width"); // 0: hidden
+        QTest::newRow("default") << QByteArray() << 130;
+        QTest::newRow("stored width") << QByteArray("[Screen]\r\nCol7=90\r\n") << 90;
+        QTest::newRow("hidden") << QByteArray("[Show columns]\r\nHistory=0\r\n") << 0;
+    }
+
+    void HistoryColumnFollowsShowColumns()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(int, width);
+        Start({ "A|a|Ping|0|0|0|1|15000|0" }, "[Options]\r\nHideOnIdle=0\r\n" + config);
+        const int column = HostTableModel::HistoryColumn;
+        QCOMPARE(column, HostTableModel::UptimeColumn + 1);
+        QCOMPARE(Table()->model()->headerData(column, Qt::Horizontal).toString(), QString("History"));
+        QCOMPARE(Table()->isColumnHidden(column), width == 0);
+        if (width > 0)
+            QCOMPARE(Table()->columnWidth(column), width);
+        QCOMPARE(m_window->CurrentLayout().Col[column], width);
+    }
+
+    // One item with known outcomes, oldest first: OK in 10 ms, OK in 40 ms, a failure and
+    // an error. Each is one bar, newest at the right; the row's longest time is full height.
+    void SparklineShowsEachCheck()
+    {
+        Start({ "A|a|Ping|0|0|0|1|15000|0" });
+        const qint64 t = QDateTime::currentMSecsSinceEpoch();
+        m_list.UpdateEach([&](MonitoredItem& item) {
+            item.History.Add({ t, 10, OutcomeOK });
+            item.History.Add({ t + 1, 40, OutcomeOK });
+            item.History.Add({ t + 2, -1, OutcomeFailure });
+            item.History.Add({ t + 3, -1, OutcomeError });
+        });
+        // Wide enough for every column at its default width.
+        m_window->resize(1000, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QModelIndex cell = Table()->model()->index(0, HostTableModel::HistoryColumn);
+        QVERIFY(Table()->viewport()->rect().contains(Table()->visualRect(cell)));
+        const QRect area = Table()->visualRect(cell).adjusted(2, 2, -2, -2);
+        const QImage image = Table()->viewport()->grab().toImage();
+        const auto at = [&](int fromRight, int y) {
+            return image.pixelColor(area.right() - fromRight, y).rgb();
+        };
+        const QRgb ok = 0xff008080, error = 0xff000080, failure = 0xff800000, none = 0xffffffff;
+        QCOMPARE(at(0, area.top()), error);
+        QCOMPARE(at(1, area.top()), failure);
+        QCOMPARE(at(2, area.top()), ok);
+        QCOMPARE(at(2, area.bottom()), ok);
+        QCOMPARE(at(3, area.top()), none);
+        QCOMPARE(at(3, area.bottom() - area.height() / 4 + 2), ok);
+        QCOMPARE(at(3, area.bottom() - area.height() / 4 - 2), none);
+        QCOMPARE(at(4, area.bottom()), none);
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(),
+            QString("Last 4 checks: 2 OK, 1 errors, 1 failures; average 25 ms"));
+    }
+
+    // "History..." and Ctrl+H open a window of the selected item each, without blocking.
+    void HistoryOpensForTheSelectedItem()
+    {
+        Start({ "A|a|Ping|0|0|0|1|15000|0", "B|b|Ping|0|0|0|1|15000|0" });
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* history = Child<QAction>("History1");
+        QVERIFY(Child<QMenu>("OfficePopupMenu3")->actions().contains(history));
+        QCOMPARE(history->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        QVERIFY(!history->isEnabled());
+
+        Select(1);
+        QVERIFY(history->isEnabled());
+        QTest::keyClick(Table(), Qt::Key_H, Qt::ControlModifier);
+        QList<THistoryForm*> forms = m_window->findChildren<THistoryForm*>();
+        QCOMPARE(forms.size(), 1);
+        QCOMPARE(forms[0]->Item(), m_list.Ids()[1]);
+        QVERIFY(forms[0]->isVisible());
+        QVERIFY(!forms[0]->isModal());
+        QCOMPARE(forms[0]->windowTitle(), QString("History - B (b)"));
+
+        Select(0);
+        history->trigger();
+        forms = m_window->findChildren<THistoryForm*>();
+        QCOMPARE(forms.size(), 2);
+        forms[0]->close();
+        QTRY_COMPARE(m_window->findChildren<THistoryForm*>().size(), 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "config/SettingsFile.h"
 #include "support/TestHome.h"
+#include "ui/HostTableModel.h"
 #include "ui/MessageService.h"
 #include "ui/fmMain.h"
 #include "ui/fmPopup.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -137,6 +139,21 @@ private Q_SLOTS:
         QCOMPARE(AppSettingsStore().Current().TTL, 64);
         QVERIFY(!AppSettingsStore().Current().Sticky);
         QVERIFY(ShownTexts().isEmpty());
+    }
+
+    // "History" is the last entry of Show columns; clearing it hides the table's column.
+    void historyColumnCanBeHidden()
+    {
+        Start();
+        auto* columns = Control<QListWidget>("lbColumns");
+        QListWidgetItem* history = columns->item(columns->count() - 1);
+        QCOMPARE(history->text(), QStringLiteral("History"));
+        QCOMPARE(history->checkState(), Qt::Checked);
+        history->setCheckState(Qt::Unchecked);
+        Dialog()->show();
+        Control<QPushButton>("btnOK")->click();
+        QCOMPARE(Key("Show columns", "History"), QStringLiteral("0"));
+        QVERIFY(m_window->findChild<QTableView*>("hScanList")->isColumnHidden(HostTableModel::HistoryColumn));
     }
 
     // The first error stops the writing and is shown; OK still reloads and closes.
