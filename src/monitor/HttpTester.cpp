@@ -6,7 +6,7 @@
 #include "platform/HostLookup.h"
 #include "platform/SocketLayer.h"
 
-#include <QMutex>
+#include <mutex>
 
 namespace {
 
@@ -26,12 +26,12 @@ void SetDescriptorShortage(CheckFields& fields, int error)
     fields.CheckOutcome = OutcomeError;
 }
 
-QMutex extraCaLock;
+std::mutex extraCaLock;
 QByteArray extraCaFile;
 
 QByteArray ExtraCaFile()
 {
-    const QMutexLocker lock(&extraCaLock);
+    const std::lock_guard lock(extraCaLock);
     return extraCaFile;
 }
 
@@ -81,7 +81,7 @@ QString UrlOf(const QString& host)
 
 void SetHttpsExtraCaFile(const QString& path)
 {
-    const QMutexLocker lock(&extraCaLock);
+    const std::lock_guard lock(extraCaLock);
     extraCaFile = path.toLocal8Bit();
 }
 

@@ -3,22 +3,21 @@
 #include "common/CurlInit.h"
 #include "tools/CommonTools.h"
 
-#include <QMutex>
-
 #include <curl/curl.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
 constexpr qsizetype BlockSize = 1024;
 
-QMutex extraCaLock;
+std::mutex extraCaLock;
 QByteArray extraCaFile;
 
 QByteArray ExtraCaFile()
 {
-    const QMutexLocker lock(&extraCaLock);
+    const std::lock_guard lock(extraCaLock);
     return extraCaFile;
 }
 
@@ -141,7 +140,7 @@ int ReportProgress(void* userData, curl_off_t total, curl_off_t received, curl_o
 
 void SetDownloadExtraCaFile(const QString& path)
 {
-    const QMutexLocker lock(&extraCaLock);
+    const std::lock_guard lock(extraCaLock);
     extraCaFile = path.toLocal8Bit();
 }
 
