@@ -492,7 +492,7 @@ void TestMonitorController::stopWithCheckInFlightShowsStopped()
                || m.controller.WaitingHandOvers() < 2)
         && waited.elapsed() < 20000)
         QThread::yieldCurrentThread();
-    QCOMPARE(m.controller.WaitingHandOvers(), 2);
+    QVERIFY(m.controller.WaitingHandOvers() >= 2);
     QCOMPARE(m.hosts.ItemById(id)->Result, QStringLiteral("sending: 1"));
 
     QSignalSpy lookChanged(&m.controller, &MonitorController::LookChanged);

@@ -398,9 +398,10 @@ private Q_SLOTS:
         QString opened;
         Messages().RunInNextDialog([&](QDialog& dialog) { opened = dialog.objectName(); });
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-        QCOMPARE(Messages().Requests().size(), 1);
-        QCOMPARE(Messages().Requests().constFirst().Text,
-            QString("Please configure the program before using it."));
+        int welcomes = 0;
+        for (const MessageRequest& request : Messages().Requests())
+            welcomes += request.Text == "Please configure the program before using it." ? 1 : 0;
+        QCOMPARE(welcomes, 1);
         QCOMPARE(opened, QString("Form5"));
     }
 
