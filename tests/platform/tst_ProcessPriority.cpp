@@ -109,13 +109,14 @@ void TestProcessPriority::everyChangeWorksWithoutPrivilege()
 {
     QFETCH(QList<int>, levels);
     QStringList failures;
-    const LongLivedThread engine;
     // This thread stands for the window's thread of a program without privilege.
     std::thread([&] {
         if (!DropNiceCapability()) {
             failures << QStringLiteral("cannot drop CAP_SYS_NICE");
             return;
         }
+        // Made by it, so without privilege too, as every thread of such a program.
+        const LongLivedThread engine;
         for (const int level : levels) {
             ApplyPriority(level);
             const ThreadScheduling expected = level == 3 ? Idle : Normal;
@@ -134,7 +135,7 @@ void TestProcessPriority::everyChangeWorksWithoutPrivilege()
             check("window thread", ThreadSchedulingOf(), Normal);
         }
     }).join();
-    QCOMPARE(failures, QStringList());
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
 }
 
 void TestProcessPriority::higherLevelsWithPrivilege()
