@@ -3,6 +3,7 @@
 #   make test   builds with the sanitizers and runs every test through CTest
 #   make package   builds the Debian package (build-package/orvane_*.deb)
 #   make fuzz   builds the libFuzzer programs with clang and runs each for FUZZ_SECONDS
+#   make tsan   builds the tests of the core's threads with ThreadSanitizer and runs them
 
 JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
@@ -10,8 +11,9 @@ TEST_BUILD_DIR ?= build-test
 PACKAGE_BUILD_DIR ?= build-package
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+TSAN_BUILD_DIR ?= build-tsan
 
-.PHONY: run test deps build build-tests package fuzz
+.PHONY: run test deps build build-tests package fuzz tsan
 
 deps:
 	@bash scripts/install-deps.sh
@@ -42,3 +44,7 @@ fuzz: deps
 	  -DORV_SANITIZE=ON -DORV_FUZZ=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target orv_fuzzers
 	bash scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DORV_TSAN=ON -DORV_BUILD_BENCH=OFF
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target tsan-tests
+	cd $(TSAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L tsan

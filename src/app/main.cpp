@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -32,14 +33,33 @@ int TellAlreadyRunning()
 
 int main(int argc, char* argv[])
 {
+    // First of all: from here on a signal to end waits for the program to save, even one
+    // that comes while a start-up message is up.
+    TerminationSignals::CatchEarly();
     // Report clients, checks and journals share the descriptors; take all the system allows.
     RaiseOpenFileLimit();
     OrvApplication app(argc, argv);
     // An installed program's first start makes its folder in the user's data folder.
     PrepareProgramFolder(ProgramFolder(),
                          InstalledDataFolder() + QStringLiteral("/examples/hosts.default"));
-    // Made first, so that a signal during start-up waits for the event loop.
     TerminationSignals termination;
+    TMainForm* running = nullptr;
+    bool endRequested = false;
+    // The system ending the program by signal is a log-off without a session manager's
+    // word: save as at a log-off, then leave the event loop, which ends the run in order.
+    // During start-up its message closes and no other shows; the run ends as soon as the
+    // window is made.
+    QObject::connect(&termination, &TerminationSignals::TerminationRequested, &app, [&] {
+        if (std::exchange(endRequested, true))
+            return;
+        if (!running) {
+            Messages().EndAll();
+            return;
+        }
+        running->SessionEnding();
+        running->SessionEnded();
+        QCoreApplication::exit(0);
+    });
     // Before any file of the program folder is read: one instance per folder.
     InstanceLock instance(ProgramFolder());
     if (instance.Acquire() == InstanceLock::Outcome::HeldElsewhere)
@@ -55,21 +75,19 @@ int main(int argc, char* argv[])
         window.setWindowTitle(ProductName);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
             [&window](QSessionManager&) { window.SessionEnding(); });
-        // The system ending the program by signal is a log-off without a session manager's
-        // word: save as at a log-off, then leave the event loop, which ends the run in order.
-        QObject::connect(
-            &termination, &TerminationSignals::TerminationRequested, &window,
-            [&window] {
-                window.SessionEnding();
-                QCoreApplication::exit(0);
-            },
-            Qt::SingleShotConnection);
         QObject::connect(
             &instance, &InstanceLock::ActivationRequested, &window, &TMainForm::ShowFromTray);
-        window.ExecMonitor();
-        if (!window.StartsHidden())
-            window.show();
-        exitCode = OrvApplication::exec();
+        if (endRequested) {
+            window.SessionEnding();
+            window.SessionEnded();
+        } else {
+            running = &window;
+            window.ExecMonitor();
+            if (!window.StartsHidden())
+                window.show();
+            exitCode = OrvApplication::exec();
+            running = nullptr;
+        }
         workersEnded = window.Controller().Shutdown();
     }
     StopJournalWriter();

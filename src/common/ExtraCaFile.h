@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
+
+#include <mutex>
 
 // A PEM file of CA certificates that libcurl transfers trust beside the system's store (a
 // private CA of a site's owner, or one a test made). Set from any thread; each transfer
@@ -11,18 +12,18 @@ class ExtraCaFile {
 public:
     void Set(const QString& path)
     {
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_lock);
         m_path = path.toLocal8Bit();
     }
 
     // Empty when only the system's store is trusted.
     QByteArray Path() const
     {
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_lock);
         return m_path;
     }
 
 private:
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QByteArray m_path;
 };

@@ -145,3 +145,9 @@ bool HandOverGate::IsClosed() const
     std::lock_guard lock(m_mutex);
     return m_closed;
 }
+
+int HandOverGate::WaitingSteps() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_waiting.size());
+}

@@ -44,6 +44,9 @@ public:
     // Releases every waiting worker and refuses later hand-overs.
     void Close();
     bool IsClosed() const;
+    // Hand-overs waiting for their step to start, so that a test can tell that a worker
+    // has got to the gate without guessing how long that takes.
+    int WaitingSteps() const;
 
 private:
     struct Pending {

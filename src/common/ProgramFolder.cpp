@@ -38,3 +38,10 @@ QString DefaultLogPath()
 {
     return ProgramFilePath(QStringLiteral("logs"));
 }
+
+QString ProgramRelativePath(const QString& path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(ProgramFilePath(path));
+}

@@ -18,3 +18,7 @@ bool PrepareProgramFolder(const QString& folder, const QString& exampleHostList)
 
 // The journal root when LogPath is not set: "logs" in the program folder.
 QString DefaultLogPath();
+
+// A path the user gave in the settings: an absolute one as it is, a relative one taken
+// from the program folder, not from whatever folder the program was started in.
+QString ProgramRelativePath(const QString& path);

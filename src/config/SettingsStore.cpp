@@ -2,19 +2,19 @@
 
 AppSettings SettingsStore::Current() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock lock(m_lock);
     return m_settings;
 }
 
 void SettingsStore::Update(const std::function<void(AppSettings&)>& change)
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     change(m_settings);
 }
 
 void SettingsStore::Reset()
 {
-    QWriteLocker lock(&m_lock);
+    std::unique_lock lock(m_lock);
     m_settings = AppSettings {};
 }
 

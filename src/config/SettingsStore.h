@@ -2,9 +2,8 @@
 
 #include "config/AppSettings.h"
 
-#include <QReadWriteLock>
-
 #include <functional>
+#include <shared_mutex>
 
 // The program's settings, shared between the window's thread, which replaces them at
 // every load, and the threads that read them as they stand (check workers, the report
@@ -17,7 +16,8 @@ public:
     void Reset();
 
 private:
-    mutable QReadWriteLock m_lock;
+    // The standard library's lock, which the thread sanitizer sees, unlike Qt's own.
+    mutable std::shared_mutex m_lock;
     AppSettings m_settings;
 };
 

@@ -3,13 +3,14 @@
 #include "common/FileReplace.h"
 
 #include <QFile>
-#include <QMutex>
+
+#include <mutex>
 
 namespace {
 
 // Lines may come from more than one thread; two rewrites of one file at once would drop
 // one of the lines.
-QMutex rewriteMutex;
+std::mutex rewriteMutex;
 
 } // namespace
 
@@ -20,7 +21,7 @@ bool PrependLine(const QString& path, const QString& line)
 
 bool PrependLines(const QString& path, const QStringList& lines)
 {
-    QMutexLocker lock(&rewriteMutex);
+    std::lock_guard lock(rewriteMutex);
     QByteArray content;
     for (auto line = lines.crbegin(); line != lines.crend(); ++line)
         content += line->toUtf8() + "\r\n";

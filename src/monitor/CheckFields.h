@@ -2,6 +2,9 @@
 
 #include "monitor/MonitoredItem.h"
 
+// The start of the Result a Ping check shows while its attempts run ("sending: 2").
+inline const QString SendingResultPrefix = QStringLiteral("sending: ");
+
 #include <chrono>
 
 // What one check works on and produces: the check worker's fields, which every tester

@@ -1,5 +1,7 @@
 #include "monitor/ConnectEngine.h"
 
+#include "platform/ProcessPriority.h"
+
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -98,7 +100,10 @@ void ConnectEngine::StartLocked()
     wake.events = EPOLLIN;
     wake.data.fd = m_wakeFd;
     ::epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &wake);
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        ApplyPriorityToCurrentThread();
+        Run();
+    });
 }
 
 void ConnectEngine::Run()

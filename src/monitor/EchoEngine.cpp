@@ -1,5 +1,7 @@
 #include "monitor/EchoEngine.h"
 
+#include "platform/ProcessPriority.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
@@ -270,7 +272,10 @@ void EchoEngine::StartLocked()
     if (m_thread.joinable())
         return;
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        ApplyPriorityToCurrentThread();
+        Run();
+    });
 }
 
 void EchoEngine::Wake()

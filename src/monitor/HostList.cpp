@@ -21,7 +21,7 @@ HostList::HostList(QObject* parent)
 
 int HostList::Count() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return int(m_items.size());
 }
 
@@ -32,13 +32,13 @@ bool HostList::IsEmpty() const
 
 QList<MonitoredItem> HostList::Items() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_items;
 }
 
 QList<ItemId> HostList::Ids() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     QList<ItemId> ids;
     ids.reserve(m_items.size());
     for (const MonitoredItem& item : m_items)
@@ -48,7 +48,7 @@ QList<ItemId> HostList::Ids() const
 
 std::optional<MonitoredItem> HostList::ItemAt(int row) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (row < 0 || row >= m_items.size())
         return std::nullopt;
     return m_items.at(row);
@@ -56,7 +56,7 @@ std::optional<MonitoredItem> HostList::ItemAt(int row) const
 
 std::optional<MonitoredItem> HostList::ItemById(ItemId id) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     const int row = RowOfLocked(id);
     if (row < 0)
         return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<MonitoredItem> HostList::ItemById(ItemId id) const
 
 int HostList::RowOf(ItemId id) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return RowOfLocked(id);
 }
 
@@ -92,7 +92,7 @@ ItemId HostList::Append(MonitoredItem item)
     int row = 0;
     const ItemId id = NextItemId();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         item.Id = id;
         row = int(m_items.size());
         m_rowById.insert(id, row);
@@ -105,7 +105,7 @@ ItemId HostList::Append(MonitoredItem item)
 void HostList::ReplaceAll(const QList<MonitoredItem>& items)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_items = items;
         for (MonitoredItem& item : m_items)
             item.Id = NextItemId();
@@ -117,7 +117,7 @@ void HostList::ReplaceAll(const QList<MonitoredItem>& items)
 bool HostList::RemoveAt(int row)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (row < 0 || row >= m_items.size())
             return false;
         m_items.removeAt(row);
@@ -130,7 +130,7 @@ bool HostList::RemoveAt(int row)
 void HostList::Clear()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_items.clear();
         m_rowById.clear();
     }
@@ -140,7 +140,7 @@ void HostList::Clear()
 bool HostList::Exchange(int a, int b)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (a < 0 || b < 0 || a >= m_items.size() || b >= m_items.size())
             return false;
         if (a == b)
@@ -156,7 +156,7 @@ bool HostList::Exchange(int a, int b)
 bool HostList::Reorder(const QList<ItemId>& order)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (order.size() != m_items.size())
             return false;
         QList<MonitoredItem> reordered;
@@ -179,7 +179,7 @@ bool HostList::Reorder(const QList<ItemId>& order)
 bool HostList::Update(ItemId id, const std::function<void(MonitoredItem&)>& change)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         const int row = RowOfLocked(id);
         if (row < 0)
             return false;
@@ -195,7 +195,7 @@ void HostList::UpdateEach(const std::function<void(MonitoredItem&)>& change)
 {
     QList<ItemId> changed;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         changed.reserve(m_items.size());
         for (MonitoredItem& item : m_items) {
             const ItemId id = item.Id;

@@ -4,10 +4,10 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 // The ordered list of monitored items; its order is the table's order and the file's.
@@ -67,7 +67,7 @@ private:
     int RowOfLocked(ItemId id) const;
     void RebuildIndexLocked();
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QList<MonitoredItem> m_items;
     QHash<ItemId, int> m_rowById;
 };

@@ -2,6 +2,7 @@
 
 #include "common/CurlInit.h"
 #include "monitor/HttpTester.h"
+#include "platform/ProcessPriority.h"
 
 #include <curl/curl.h>
 
@@ -53,7 +54,10 @@ void HttpEngine::StartLocked()
         return;
     EnsureCurlInitialised();
     m_multi = curl_multi_init();
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        ApplyPriorityToCurrentThread();
+        Run();
+    });
 }
 
 void HttpEngine::Run()

@@ -1,18 +1,12 @@
 #include "monitor/LookupPool.h"
 
-#include "platform/ThreadPriority.h"
+#include "platform/ProcessPriority.h"
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-namespace {
-
-constexpr int LookupThreadNiceSteps = 5;
-
-} // namespace
 
 struct LookupPool::State {
     struct Job {
@@ -29,7 +23,7 @@ struct LookupPool::State {
 
     static void Serve(const std::shared_ptr<State>& state)
     {
-        LowerCurrentThreadPriority(LookupThreadNiceSteps);
+        ApplyPriorityToCurrentThread();
         std::unique_lock lock(state->Mutex);
         for (;;) {
             ++state->Idle;
@@ -52,8 +46,9 @@ struct LookupPool::State {
     }
 };
 
-LookupPool::LookupPool()
-    : m_state(std::make_shared<State>())
+LookupPool::LookupPool(int maxThreads)
+    : m_maxThreads(maxThreads)
+    , m_state(std::make_shared<State>())
 {
 }
 
@@ -68,7 +63,7 @@ bool LookupPool::Submit(std::function<void()> job, std::function<void()> dropped
     if (m_state->Closed)
         return false;
     m_state->Jobs.push_back({ std::move(job), std::move(dropped) });
-    if (m_state->Idle < int(m_state->Jobs.size()) && m_state->Threads < MaxThreads) {
+    if (m_state->Idle < int(m_state->Jobs.size()) && m_state->Threads < m_maxThreads) {
         try {
             // Threads hold the state, so one still inside a look-up at closing is safe.
             std::thread([state = m_state] { State::Serve(state); }).detach();

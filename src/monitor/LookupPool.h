@@ -6,12 +6,14 @@
 // A few threads for the system resolver, whose calls block and cannot be interrupted: jobs
 // wait their turn instead of each taking a thread, so a dead name server holds up at most
 // MaxThreads of them and never piles up threads. Threads are made as jobs come, up to the
-// bound, and stay for later jobs.
+// bound, and stay for later jobs. The monitor's mail thread is such a pool of one thread:
+// an SMTP exchange blocks as long as its server lets it.
 class LookupPool {
 public:
     static constexpr int MaxThreads = 4;
 
-    LookupPool();
+    // At most maxThreads at once (one makes a queue served in order).
+    explicit LookupPool(int maxThreads = MaxThreads);
     // Closes the pool; threads still inside a look-up finish it on their own and end.
     ~LookupPool();
 
@@ -26,5 +28,6 @@ public:
 
 private:
     struct State;
+    const int m_maxThreads;
     std::shared_ptr<State> m_state;
 };

@@ -1,5 +1,6 @@
 #include "monitor/MonitorController.h"
 
+#include "common/DateTimeText.h"
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
 #include "monitor/CheckFields.h"
@@ -70,17 +71,19 @@ void MonitorController::StartMonitor()
 
 void MonitorController::StopMonitor(StopCause cause)
 {
+    // Running goes first: a check that looks at it from now on shows its own result, and
+    // the window shows the stopped state before anything else can run.
+    m_runtime->Running = false;
     m_monitorStopped = true;
     m_timer1.stop();
     ++m_runEpoch;
+    SetLook(RunControlLookFor(false));
     m_hosts.UpdateEach([](MonitoredItem& item) {
         item.StateIcon = 0;
         item.OkCount = item.ErrorCount = item.FailureCount = 0;
         item.CountdownMs = item.IntervalMs;
     });
-    m_runtime->Running = false;
     m_runtime->FirstPassPending = true;
-    SetLook(RunControlLookFor(false));
     WriteJournalEntry(ActionsJournal,
         { cause == StopCause::User
                 ? QStringLiteral("Monitor stopped. User: ") + CurrentUserText() + u'.'
@@ -146,12 +149,31 @@ void MonitorController::ApplyOutcome(const CheckFields& check)
 {
     if (m_outcomes.ApplyOutcome(check, m_monitorStopped))
         Q_EMIT OutcomeApplied(check.CheckItem);
+    else if (m_monitorStopped)
+        ShowStoppedCheck(check);
 }
 
-void MonitorController::RunEmailStep(const CheckFields& check)
+void MonitorController::ShowStoppedCheck(const CheckFields& check)
 {
-    if (m_emailStep)
-        m_emailStep->SendFailureMail(check.CheckItem, check.CheckOutcome, check.CheckReason);
+    // The outcome itself is dropped, but a check that read the run state just before the
+    // stop would leave its attempt counter in the Result cell for good; it shows its own
+    // result instead, as a check that ends after the stop does.
+    const std::optional<QDateTime> now = m_runtime->Now();
+    if (!now)
+        return;
+    m_hosts.Update(check.CheckItem, [&](MonitoredItem& item) {
+        if (!item.Result.startsWith(SendingResultPrefix))
+            return;
+        item.Result = check.CheckResult;
+        item.LastCheck = DateTimeText(*now);
+    });
+}
+
+std::function<void()> MonitorController::PrepareEmailStep(const CheckFields& check)
+{
+    if (!m_emailStep)
+        return {};
+    return m_emailStep->PrepareFailureMail(check.CheckItem, check.CheckOutcome, check.CheckReason);
 }
 
 void MonitorController::ApplyLookupName(ItemId item, const QString& name)

@@ -68,6 +68,7 @@ public:
     // Passes and checks still running.
     int LiveThreads() const { return m_runtime->LiveThreads(); }
     int PeakThreads() const { return m_runtime->PeakThreads(); }
+    int WaitingHandOvers() const { return m_runtime->WaitingHandOvers(); }
     void ResetPeakThreads() { m_runtime->ResetPeakThreads(); }
 
     // Closes the controller (see above); true when every thread had ended in time. Later
@@ -91,11 +92,13 @@ Q_SIGNALS:
 
 private:
     void ApplyOutcome(const CheckFields& check) override;
-    void RunEmailStep(const CheckFields& check) override;
+    std::function<void()> PrepareEmailStep(const CheckFields& check) override;
     void EndPass(quint64 runEpoch) override;
     void ApplyLookupName(ItemId item, const QString& name) override;
 
     void StartPass();
+    // A check that was under way at a stop leaves no attempt counter behind.
+    void ShowStoppedCheck(const CheckFields& check);
     // Enables Timer1 while monitoring runs; a tick already waiting keeps its time.
     void ArmTick();
     void SetLook(const RunControlLook& look);

@@ -9,7 +9,7 @@
 #include "monitor/HttpEngine.h"
 #include "monitor/LookupPool.h"
 #include "monitor/MonitorClock.h"
-#include "platform/ThreadPriority.h"
+#include "platform/ProcessPriority.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -17,7 +17,11 @@
 
 namespace {
 
-constexpr int MonitorThreadNiceSteps = 5;
+// Ends one piece of work (see BeginWork) however the step it guards is left.
+struct EndsWork {
+    MonitorRuntime& runtime;
+    ~EndsWork() { runtime.EndWork(); }
+};
 
 } // namespace
 
@@ -35,6 +39,7 @@ MonitorRuntime::MonitorRuntime(
     , m_connects(std::make_unique<ConnectEngine>())
     , m_http(std::make_unique<HttpEngine>())
     , m_lookups(std::make_unique<LookupPool>())
+    , m_mail(std::make_unique<LookupPool>(1))
     , m_hosts(&hosts)
     , m_clock(&clock)
 {
@@ -46,7 +51,7 @@ bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) con
 {
     if (FaultForTest == ThreadFaultForTest::WorkThrows)
         throw std::runtime_error("host list fault injected by a test");
-    QReadLocker lock(&m_ownerLock);
+    std::shared_lock lock(m_ownerLock);
     if (!m_hosts)
         return false;
     access(*m_hosts);
@@ -55,7 +60,7 @@ bool MonitorRuntime::WithHosts(const std::function<void(HostList&)>& access) con
 
 std::optional<QDateTime> MonitorRuntime::Now() const
 {
-    QReadLocker lock(&m_ownerLock);
+    std::shared_lock lock(m_ownerLock);
     if (!m_clock)
         return std::nullopt;
     return m_clock->Now();
@@ -70,10 +75,7 @@ void MonitorRuntime::PostToOwnerAndEndWork(std::function<void(MonitorOwner&)> st
 {
     const bool posted = m_gate->Post(
         [self = shared_from_this(), step = std::move(step)] {
-            struct End {
-                MonitorRuntime& runtime;
-                ~End() { runtime.EndWork(); }
-            } end { *self };
+            const EndsWork end { *self };
             step(*self->m_owner);
         },
         [self = shared_from_this()] { self->EndWork(); });
@@ -85,11 +87,28 @@ void MonitorRuntime::DeliverOutcome(const CheckFields& check)
 {
     MonitorCheckStatistics().CheckFinished(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - check.Started).count());
-    PostToOwnerAndEndWork([check](MonitorOwner& owner) {
+    // The step runs while the runtime is alive (the posting holds it).
+    PostToOwnerAndEndWork([this, check](MonitorOwner& owner) {
         owner.ApplyOutcome(check);
-        if (AppSettingsStore().Current().SendEmail)
-            owner.RunEmailStep(check);
+        if (!AppSettingsStore().Current().SendEmail)
+            return;
+        if (std::function<void()> sending = owner.PrepareEmailStep(check))
+            SendMail(std::move(sending));
     });
+}
+
+void MonitorRuntime::SendMail(std::function<void()> sending)
+{
+    if (!BeginWork())
+        return;
+    const auto self = shared_from_this();
+    if (!m_mail->Submit(
+            [self, sending = std::move(sending)] {
+                const EndsWork end { *self };
+                sending();
+            },
+            [self] { self->EndWork(); }))
+        EndWork();
 }
 
 bool MonitorRuntime::BeginWork()
@@ -119,9 +138,8 @@ bool MonitorRuntime::Launch(std::function<void()> body)
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         std::thread([self = shared_from_this(), body = std::move(body)]() mutable {
-            // Hundreds of checks may be runnable at once; the window's thread, which applies
-            // their outcomes and paints, must not wait its turn behind each of them.
-            LowerCurrentThreadPriority(MonitorThreadNiceSteps);
+            // The program's priority, which the thread that made this one may not have.
+            ApplyPriorityToCurrentThread();
             try {
                 body();
             } catch (...) {
@@ -154,6 +172,11 @@ int MonitorRuntime::LiveThreads() const
     return m_liveThreads;
 }
 
+int MonitorRuntime::WaitingHandOvers() const
+{
+    return m_gate->WaitingSteps();
+}
+
 int MonitorRuntime::PeakThreads() const
 {
     std::lock_guard lock(m_threadsMutex);
@@ -175,6 +198,7 @@ bool MonitorRuntime::Close(std::chrono::milliseconds wait)
     m_cancel.Cancel();
     m_gate->Close();
     m_lookups->Close();
+    m_mail->Close();
     m_echo->Stop();
     m_connects->Stop();
     m_http->Stop();
@@ -183,7 +207,7 @@ bool MonitorRuntime::Close(std::chrono::milliseconds wait)
         std::unique_lock lock(m_threadsMutex);
         allEnded = m_threadsEnded.wait_for(lock, wait, [this] { return m_liveThreads == 0; });
     }
-    QWriteLocker lock(&m_ownerLock);
+    std::unique_lock lock(m_ownerLock);
     m_hosts = nullptr;
     m_clock = nullptr;
     return allEnded;

@@ -4,7 +4,6 @@
 #include "monitor/MonitoredItem.h"
 
 #include <QDateTime>
-#include <QReadWriteLock>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 class ConnectEngine;
 class EchoEngine;
@@ -28,8 +28,9 @@ struct CheckFields;
 class MonitorOwner {
 public:
     virtual void ApplyOutcome(const CheckFields& check) = 0;
-    // The e-mail step that follows ApplyOutcome when SendEmail is on.
-    virtual void RunEmailStep(const CheckFields& check) = 0;
+    // The e-mail step that follows ApplyOutcome when SendEmail is on: what is to be sent,
+    // for the runtime's mail thread to send (see EmailStep); empty when nothing is.
+    virtual std::function<void()> PrepareEmailStep(const CheckFields& check) = 0;
     // The end of a scheduler pass started in the given run.
     virtual void EndPass(quint64 runEpoch) = 0;
     // A name look-up's result for the item's Description.
@@ -82,7 +83,8 @@ public:
 
     // The check's outcome for outcome processing, then the e-mail step when SendEmail is
     // on, both on the window's thread, after the outcomes delivered before it; then ends
-    // the check's work (see BeginWork).
+    // the check's work (see BeginWork). What the e-mail step prepared goes out on the
+    // mail thread, counted as live work until it is sent.
     void DeliverOutcome(const CheckFields& check);
 
     // The engines that carry the checks (echo, connects, HTTP) and the pool for blocking
@@ -98,12 +100,14 @@ public:
     bool BeginWork();
     void EndWork();
 
-    // Runs body on a new thread of its own, a few steps below the window's thread in
-    // priority, counted as live until body returns. An exception that leaves body ends the
-    // thread quietly. False when closed or when no thread could be made.
+    // Runs body on a new thread of its own, at the program's priority, counted as live
+    // until body returns. An exception that leaves body ends the thread quietly. False
+    // when closed or when no thread could be made.
     bool Launch(std::function<void()> body);
     // Threads and other pieces of work still live.
     int LiveThreads() const;
+    // Hand-overs and posted steps waiting for the owner's thread to serve them.
+    int WaitingHandOvers() const;
     // The most threads live at once since the last reset.
     int PeakThreads() const;
     void ResetPeakThreads();
@@ -113,6 +117,9 @@ public:
     bool Close(std::chrono::milliseconds wait);
 
 private:
+    // Runs sending on the mail thread, counted as live work.
+    void SendMail(std::function<void()> sending);
+
     MonitorRuntime(
         HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock);
     void ThreadEnded();
@@ -124,8 +131,11 @@ private:
     const std::unique_ptr<ConnectEngine> m_connects;
     const std::unique_ptr<HttpEngine> m_http;
     const std::unique_ptr<LookupPool> m_lookups;
+    // One thread, so that messages go out in the order of their checks and a dead mail
+    // server holds neither the window nor more than one thread.
+    const std::unique_ptr<LookupPool> m_mail;
 
-    mutable QReadWriteLock m_ownerLock;
+    mutable std::shared_mutex m_ownerLock;
     HostList* m_hosts;
     const MonitorClock* m_clock;
 

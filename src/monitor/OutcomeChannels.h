@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The channels that announce a failed check. Outcome processing calls them on the window's
 // thread, in a fixed order; each subsystem provides its own implementation.
 
@@ -29,10 +31,14 @@ public:
     virtual void SendSms(const QString& number, const QString& text) = 0;
 };
 
-// The e-mail step a check worker runs on the window's thread after its outcome was
-// applied, when SendEmail is on. It decides for itself whether to send.
+// The e-mail step a check worker runs after its outcome was applied, when SendEmail is on.
+// It decides for itself, on the window's thread and with the item as the host list then
+// holds it, whether to send and what; the sending it returns runs on the worker's thread
+// and must hold nothing of the window's. Empty when nothing is to be sent.
 class EmailStep {
 public:
     virtual ~EmailStep() = default;
-    virtual void SendFailureMail(ItemId item, int outcome, const QString& reason) = 0;
+    virtual std::function<void()> PrepareFailureMail(
+        ItemId item, int outcome, const QString& reason)
+        = 0;
 };

@@ -1,6 +1,7 @@
 #include "monitor/OutcomeProcessor.h"
 
 #include "common/DateTimeText.h"
+#include "common/ProgramFolder.h"
 #include "common/ShellWords.h"
 #include "config/SettingsStore.h"
 #include "journal/Journal.h"
@@ -32,19 +33,12 @@ OutcomeProcessor::OutcomeProcessor(
     , m_events(events)
     , m_flags(flags)
     , m_clock(clock)
-    , m_defaultSound(std::make_unique<MediaSoundPlayer>())
     , m_defaultLauncher(std::make_unique<DetachedAppLauncher>())
-    , m_sound(m_defaultSound.get())
     , m_launcher(m_defaultLauncher.get())
 {
 }
 
 OutcomeProcessor::~OutcomeProcessor() = default;
-
-void OutcomeProcessor::SetSoundPlayer(SoundPlayer* player)
-{
-    m_sound = player ? player : m_defaultSound.get();
-}
 
 void OutcomeProcessor::SetAppLauncher(AppLauncher* launcher)
 {
@@ -124,8 +118,8 @@ void OutcomeProcessor::Notify(const MonitoredItem& item, const CheckFields& chec
         WriteJournalEntry(
             SmsJournal, { QStringLiteral("SMS notify sended to ") + settings.Number + u'.' });
     }
-    if (!settings.Sound.isEmpty() && settings.PlaySound)
-        m_sound->PlaySoundFile(settings.Sound);
+    if (!settings.Sound.isEmpty() && settings.PlaySound && m_sound)
+        m_sound->PlaySoundFile(ProgramRelativePath(settings.Sound));
     if (!settings.CustomApplication.isEmpty() && settings.Custom)
         m_launcher->StartApplication(
             settings.CustomApplication, SplitShellWords(settings.CmdParam));

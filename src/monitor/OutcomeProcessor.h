@@ -25,8 +25,10 @@ std::optional<QString> UptimeText(quint32 okCount, quint32 errorCount, quint32 f
 // item's journal entry; and, for Error and Failure of items that ask for it outside the
 // silent window, the popup, ICQ, SMS, sound and custom application in that order.
 //
-// Popup, ICQ and SMS come from other subsystems and stay off until they are set; sound
-// and application have working defaults that tests may replace.
+// Popup, ICQ, SMS and sound come from other subsystems and stay off until they are set
+// (the sound player belongs to the windows); the application launcher has a working
+// default that tests may replace. Relative sound and application paths are taken from the
+// program folder.
 class OutcomeProcessor {
 public:
     OutcomeProcessor(
@@ -43,8 +45,8 @@ public:
     void SetPopupChannel(PopupChannel* popup) { m_popup = popup; }
     void SetIcqChannel(IcqChannel* icq) { m_icq = icq; }
     void SetSmsChannel(SmsChannel* sms) { m_sms = sms; }
+    void SetSoundPlayer(SoundPlayer* player) { m_sound = player; }
     // Null puts the default back.
-    void SetSoundPlayer(SoundPlayer* player);
     void SetAppLauncher(AppLauncher* launcher);
 
 private:
@@ -58,8 +60,7 @@ private:
     PopupChannel* m_popup = nullptr;
     IcqChannel* m_icq = nullptr;
     SmsChannel* m_sms = nullptr;
-    std::unique_ptr<SoundPlayer> m_defaultSound;
+    SoundPlayer* m_sound = nullptr;
     std::unique_ptr<AppLauncher> m_defaultLauncher;
-    SoundPlayer* m_sound;
     AppLauncher* m_launcher;
 };

@@ -164,7 +164,7 @@ void PingCheck::FailEveryAttempt(const QString& reason)
 
 bool PingCheck::ShowProgress(int attempt)
 {
-    const QString progress = QStringLiteral("sending: ") + QString::number(attempt);
+    const QString progress = SendingResultPrefix + QString::number(attempt);
     bool exists = false;
     m_runtime->WithHosts([&](HostList& hosts) {
         exists = hosts.Update(m_check.CheckItem, [&](MonitoredItem& item) { item.Result = progress; });

@@ -3,8 +3,6 @@
 #include "journal/Journal.h"
 #include "monitor/MessageTemplate.h"
 
-#include <QCoreApplication>
-
 MailNotifier::MailNotifier(
     const HostList& hosts, const ChannelFlags& flags, const SettingsStore& settings)
     : m_hosts(hosts)
@@ -13,17 +11,17 @@ MailNotifier::MailNotifier(
 {
 }
 
-void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reason)
+std::function<void()> MailNotifier::PrepareFailureMail(
+    ItemId item, int outcome, const QString& reason)
 {
     if ((outcome != OutcomeError && outcome != OutcomeFailure) || m_flags.SilentNow)
-        return;
-    // The window stays painted between servers, though not while one is being talked to.
-    // The item is read after that, as the events may have changed or removed it.
-    QCoreApplication::processEvents();
+        return {};
     const std::optional<MonitoredItem> found = m_hosts.ItemById(item);
     if (!found)
-        return;
+        return {};
     const AppSettings settings = m_settings.Current();
+    if (settings.MailRecipients.isEmpty())
+        return {};
     const SmtpAccount account { settings.NotifyServer, settings.Username, settings.NotifyPassword,
         {} };
     MailMessage message;
@@ -31,22 +29,31 @@ void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reas
     message.From = settings.Sender;
     message.TextBody = ExpandMessageTemplate(settings.Message, *found, reason);
 
-    for (const QString& entry : settings.MailRecipients) {
-        QCoreApplication::processEvents();
-        message.To = entry;
-        QString refusal;
-        if (SendMailMessage(account, message, &refusal)) {
-            if (settings.MailSuccess) {
+    return [account, message, recipients = settings.MailRecipients,
+               journalSuccess = settings.MailSuccess,
+               journalFailure = settings.MailFailure]() mutable {
+        for (const QString& entry : recipients) {
+            message.To = entry;
+            QString refusal;
+            if (SendMailMessage(account, message, &refusal)) {
+                if (journalSuccess) {
+                    WriteJournalEntry(MailerJournal,
+                        { QStringLiteral("Mail sended. Destination address: ") + entry + u'.' });
+                }
+            } else if (journalFailure) {
                 WriteJournalEntry(MailerJournal,
-                    { QStringLiteral("Mail sended. Destination address: ") + entry + u'.' });
+                    { QStringLiteral("Mail sending failure. Destination address: ") + entry
+                        + QStringLiteral(". Check firewall and SMTP settings.")
+                        + (refusal.isEmpty() ? QString() : u' ' + refusal) });
             }
-        } else if (settings.MailFailure) {
-            WriteJournalEntry(MailerJournal,
-                { QStringLiteral("Mail sending failure. Destination address: ") + entry
-                    + QStringLiteral(". Check firewall and SMTP settings.")
-                    + (refusal.isEmpty() ? QString() : u' ' + refusal) });
         }
-    }
+    };
+}
+
+void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reason)
+{
+    if (const std::function<void()> sending = PrepareFailureMail(item, outcome, reason))
+        sending();
 }
 
 ChannelTestResult SendTestMail(

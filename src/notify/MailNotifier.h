@@ -10,7 +10,8 @@
 // The e-mail channel: after a check of any item ends in Error or Failure (the item's
 // NotifyWhenDown is not consulted), one message to every entry of mailer.list, each over
 // its own connection, with the Subject and Message templates expanded for the item as the
-// host list holds it. Runs on the window's thread, which waits for every server in turn.
+// host list holds it. The messages are made on the window's thread; the servers are
+// talked to off it, one after another, by the monitor's mail thread.
 class MailNotifier final : public EmailStep {
 public:
     MailNotifier(const HostList& hosts, const ChannelFlags& flags, const SettingsStore& settings);
@@ -18,8 +19,11 @@ public:
     // Nothing for other outcomes, in silent mode, or when the item is gone. An outcome
     // that monitoring dropped because it was stopped is mailed all the same, with the
     // item's texts as they stood before it. MailSuccess and MailFailure choose what
-    // "_SYS_mailer" records.
-    void SendFailureMail(ItemId item, int outcome, const QString& reason) override;
+    // "_SYS_mailer" records. The sending holds copies only.
+    std::function<void()> PrepareFailureMail(
+        ItemId item, int outcome, const QString& reason) override;
+    // Prepares and sends at once, on the calling thread.
+    void SendFailureMail(ItemId item, int outcome, const QString& reason);
 
 private:
     const HostList& m_hosts;

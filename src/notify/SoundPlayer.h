@@ -2,28 +2,11 @@
 
 #include <QString>
 
-#include <memory>
-
-class QAudioOutput;
-class QMediaPlayer;
-
-// Plays the notification sound. Called on the window's thread; returns at once.
+// Plays the notification sound. Called on the window's thread; returns at once. The player
+// itself lives with the windows: the audio library brings the GUI module with it, which
+// the core keeps out.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void PlaySoundFile(const QString& path) = 0;
-};
-
-// Plays .wav and .mp3 files through Qt Multimedia without waiting for the end; a new sound
-// replaces one still playing. A file that cannot be played is ignored.
-class MediaSoundPlayer final : public SoundPlayer {
-public:
-    MediaSoundPlayer();
-    ~MediaSoundPlayer() override;
-
-    void PlaySoundFile(const QString& path) override;
-
-private:
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
 };

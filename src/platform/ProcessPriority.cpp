@@ -2,26 +2,72 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <cerrno>
 #include <iterator>
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-std::optional<int> NiceValueOfPriority(int priority)
+namespace {
+
+constexpr int NormalPriority = 2;
+
+std::atomic<int> g_priority { NormalPriority };
+
+// 0 names the calling thread.
+bool SetScheduling(pid_t thread, const ThreadScheduling& scheduling)
 {
-    static constexpr int niceValues[] = { -20, -10, 0, 19 };
-    if (priority < 0 || priority >= int(std::size(niceValues)))
+    sched_param parameters {};
+    if (::sched_getscheduler(thread) != scheduling.Policy
+        && ::sched_setscheduler(thread, scheduling.Policy, &parameters) != 0)
+        return false;
+    return ::setpriority(PRIO_PROCESS, id_t(thread), scheduling.Nice) == 0;
+}
+
+} // namespace
+
+std::optional<ThreadScheduling> SchedulingOfPriority(int priority)
+{
+    static constexpr ThreadScheduling levels[] = {
+        { SCHED_OTHER, -10 },
+        { SCHED_OTHER, -5 },
+        { SCHED_OTHER, 0 },
+        { SCHED_BATCH, 0 },
+    };
+    if (priority < 0 || priority >= int(std::size(levels)))
         return std::nullopt;
-    return niceValues[priority];
+    return levels[priority];
 }
 
 void ApplyPriority(int priority)
 {
-    const std::optional<int> nice = NiceValueOfPriority(priority);
-    if (!nice)
+    const std::optional<ThreadScheduling> scheduling = SchedulingOfPriority(priority);
+    if (!scheduling)
         return;
-    // Linux keeps a nice value per thread; setting it on each task covers the process.
+    g_priority = priority;
+    const pid_t windowThread = ::gettid();
     const QStringList tasks
         = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& task : tasks)
-        setpriority(PRIO_PROCESS, id_t(task.toUInt()), *nice);
+    for (const QString& task : tasks) {
+        const pid_t thread = pid_t(task.toInt());
+        if (thread == windowThread)
+            SetScheduling(thread, { SCHED_OTHER, scheduling->Nice });
+        else
+            SetScheduling(thread, *scheduling);
+    }
+}
+
+bool ApplyPriorityToCurrentThread()
+{
+    return SetScheduling(0, *SchedulingOfPriority(g_priority));
+}
+
+ThreadScheduling ThreadSchedulingOf(pid_t thread)
+{
+    // -1 is a valid nice value, so errno tells a failed read.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(thread));
+    return { ::sched_getscheduler(thread), errno == 0 ? nice : 0 };
 }

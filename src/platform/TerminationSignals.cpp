@@ -15,6 +15,7 @@ constexpr int WatchedSignals[] = { SIGTERM, SIGHUP, SIGINT };
 
 // [0] is written by the handler, [1] read by the watcher.
 int g_signalSockets[2] = { -1, -1 };
+bool g_watched = false;
 
 void WriteSignalNumber(int signalNumber)
 {
@@ -43,22 +44,30 @@ void RestoreDefaults()
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent)
-    : QObject(parent)
+bool TerminationSignals::CatchEarly()
 {
-    if (g_signalSockets[0] != -1
-        || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSockets)
-            != 0)
-        return;
+    if (g_signalSockets[0] != -1)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSockets) != 0)
+        return false;
     for (const int signalNumber : WatchedSignals) {
         if (!SetHandler(signalNumber, WriteSignalNumber)) {
             RestoreDefaults();
             ::close(g_signalSockets[0]);
             ::close(g_signalSockets[1]);
             g_signalSockets[0] = g_signalSockets[1] = -1;
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (g_watched || !CatchEarly())
+        return;
+    g_watched = true;
     m_notifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::ReadSignal);
 }
@@ -69,6 +78,7 @@ TerminationSignals::~TerminationSignals()
         return;
     RestoreDefaults();
     delete m_notifier;
+    g_watched = false;
     ::close(g_signalSockets[0]);
     ::close(g_signalSockets[1]);
     g_signalSockets[0] = g_signalSockets[1] = -1;

@@ -11,14 +11,20 @@ class QSocketNotifier;
 // and quit in order.
 //
 // A signal handler may do next to nothing, so it only writes the signal's number into a
-// socket pair whose other end the watcher reads. One watcher at a time; going away it gives
-// the signals their default handling back.
+// socket pair whose other end the watcher reads. CatchEarly sets this up before anything
+// else runs; a signal that comes before the watcher exists, or before its thread's event
+// loop runs, waits in the socket pair. One watcher at a time; going away it gives the
+// signals their default handling back.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
+
+    // Takes the signals from now on, with no event loop yet; the watcher made later reads
+    // what came meanwhile. False when they keep their default handling.
+    static bool CatchEarly();
 
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;

@@ -7,14 +7,15 @@
 
 #include <QCoreApplication>
 #include <QHostInfo>
-#include <QMutex>
 #include <QThread>
+
+#include <mutex>
 
 namespace {
 
 const QString UnknownText = QStringLiteral("Unknown");
 
-QMutex currentUserMutex;
+std::mutex currentUserMutex;
 QString currentAccount;
 QString currentDomain;
 
@@ -154,7 +155,7 @@ bool GetProcessOwner(qint64 processId, QString& account, QString& domain)
 
 QString CurrentUserText()
 {
-    QMutexLocker lock(&currentUserMutex);
+    std::lock_guard lock(currentUserMutex);
     return currentDomain + u'@' + currentAccount;
 }
 
@@ -164,7 +165,7 @@ void RefreshCurrentUserText()
     QString domain;
     if (!GetProcessOwner(QCoreApplication::applicationPid(), account, domain))
         return;
-    QMutexLocker lock(&currentUserMutex);
+    std::lock_guard lock(currentUserMutex);
     currentAccount = account;
     currentDomain = domain;
 }

@@ -4,7 +4,6 @@
 #include "common/ExtraCaFile.h"
 #include "tools/CommonTools.h"
 
-
 #include <curl/curl.h>
 
 #include <memory>

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <utility>
 
@@ -27,6 +29,31 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Centres a dialog over a window as it is shown: by then its layout has given it its
+// final size, which it may not have had before.
+class CentreOnShow final : public QObject {
+public:
+    explicit CentreOnShow(const QWidget* over)
+        : m_over(over)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_over) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            const QRect over = m_over->frameGeometry();
+            dialog->move(over.x() + over.width() / 2 - dialog->width() / 2,
+                over.y() + over.height() / 2 - dialog->height() / 2);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<const QWidget> m_over;
+};
+
 int ExecBox(QMessageBox& box)
 {
     box.setWindowModality(Qt::ApplicationModal);
@@ -48,6 +75,8 @@ void MessageService::ShowMessage(
         m_requests.append({ MessageKind::Message, caption, text, icon, {}, false, {}, {} });
         return;
     }
+    if (m_ending)
+        return;
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok, parent);
     ExecBox(box);
 }
@@ -63,6 +92,8 @@ bool MessageService::AskYesNo(
 {
     if (m_scripted)
         return Scripted({ MessageKind::Question, caption, text, icon, {}, false, {}, {} }).Accepted;
+    if (m_ending)
+        return false;
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return ExecBox(box) == QMessageBox::Yes;
@@ -75,6 +106,8 @@ MessageAnswer MessageService::AskWithCheckBox(QWidget* parent, const QString& ca
         QApplication::beep();
     if (m_scripted)
         return Scripted({ MessageKind::Question, caption, text, icon, checkBoxText, beep, {}, {} });
+    if (m_ending)
+        return {};
 
     QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
@@ -96,6 +129,8 @@ std::optional<QString> MessageService::InputText(
             { MessageKind::InputBox, caption, label, MessageIcon::None, {}, false, text, {} });
         return answer.Accepted ? std::optional<QString>(answer.Text) : std::nullopt;
     }
+    if (m_ending)
+        return std::nullopt;
     bool ok = false;
     const QString value
         = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, text, &ok);
@@ -111,6 +146,8 @@ QString MessageService::SaveFileName(QWidget* parent, const QString& caption,
             { MessageKind::SaveFile, caption, {}, MessageIcon::None, {}, false, fileName, filter });
         return answer.Accepted ? answer.Text : QString();
     }
+    if (m_ending)
+        return {};
     QFileDialog dialog(parent, caption, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
@@ -130,6 +167,8 @@ QString MessageService::OpenFileName(
             { MessageKind::OpenFile, caption, {}, MessageIcon::None, {}, false, folder, filter });
         return answer.Accepted ? answer.Text : QString();
     }
+    if (m_ending)
+        return {};
     QFileDialog dialog(parent, caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -147,12 +186,44 @@ QString MessageService::DirectoryName(
             { MessageKind::Directory, caption, {}, MessageIcon::None, {}, false, folder, {} });
         return answer.Accepted ? answer.Text : QString();
     }
+    if (m_ending)
+        return {};
     QFileDialog dialog(parent, caption, folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+int MessageService::ExecDialog(QDialog* dialog, const QWidget* over)
+{
+    // For as long as the dialog is open: shown again (the main window coming back from the
+    // tray), it is centred again.
+    CentreOnShow centring(over);
+    dialog->installEventFilter(&centring);
+    if (m_scripted && m_inDialog) {
+        dialog->setResult(QDialog::Rejected);
+        dialog->open();
+        std::exchange(m_inDialog, {})(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+        return dialog->result();
+    }
+    if (m_ending)
+        return QDialog::Rejected;
+    return dialog->exec();
+}
+
+void MessageService::EndAll()
+{
+    m_ending = true;
+    if (QWidget* open = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
 }
 
 void MessageService::Script()
@@ -167,6 +238,7 @@ void MessageService::Unscript()
     m_scripted = false;
     m_answers.clear();
     m_whileShown = {};
+    m_inDialog = {};
     m_requests.clear();
 }
 

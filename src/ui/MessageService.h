@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
@@ -72,6 +73,16 @@ public:
     // A folder picker starting at `folder`; empty when cancelled.
     QString DirectoryName(QWidget* parent, const QString& caption, const QString& folder);
 
+    // Every other modal window of the program (the host dialog, About, the settings): shown
+    // modally, centred over the given window once its layout has given it its final size
+    // (at every showing). The dialog's result (QDialog::Accepted or Rejected).
+    int ExecDialog(QDialog* dialog, const QWidget* over);
+
+    // The program is ending (the system asked it to, perhaps while a start-up message was
+    // up): the box or dialog open now is closed, and every later request is answered at
+    // once, as cancelled, without being shown.
+    void EndAll();
+
     // Test side.
     void Script();
     void Unscript();
@@ -83,6 +94,10 @@ public:
     // Runs once, at the next request, before it is answered: it stands for what the
     // window's event loop handles while a real box is open.
     void RunWhileNextShown(std::function<void()> step) { m_whileShown = std::move(step); }
+    // Runs with the next dialog opened through ExecDialog, shown but not blocking, as a
+    // user would act on it; a dialog the step leaves open is then rejected. Without a step
+    // the dialog runs modally as ever.
+    void RunInNextDialog(std::function<void(QDialog&)> step) { m_inDialog = std::move(step); }
     int PendingAnswers() const { return static_cast<int>(m_answers.size()); }
     const QList<MessageRequest>& Requests() const { return m_requests; }
     void ClearRequests() { m_requests.clear(); }
@@ -93,6 +108,8 @@ private:
     MessageAnswer Scripted(const MessageRequest& request);
 
     bool m_scripted = false;
+    bool m_ending = false;
+    std::function<void(QDialog&)> m_inDialog;
     std::deque<MessageAnswer> m_answers;
     std::function<void()> m_whileShown;
     QList<MessageRequest> m_requests;

@@ -245,18 +245,13 @@ void TForm2::SetRangeRows(const QList<std::pair<QString, bool>>& rows)
     }
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void TForm2::SetMode(Mode mode)
 {
+    m_mode = mode;
+    m_fieldsSet = false;
     const bool adding = m_mode == AddMode;
     setWindowTitle(adding ? QStringLiteral("Add new monitoring item")
                           : QStringLiteral("Edit monitoring item"));
-    if (adding) {
-        Edit2->setText(QStringLiteral("Test"));
-        Edit1->clear();
-        RzComboBox1->setCurrentIndex(0);
-        RadioButton1->setChecked(true);
-        OnMethodChanged();
-    }
     m_pages->tabBar()->setVisible(adding);
     m_pages->setTabVisible(1, adding);
     m_pages->setDocumentMode(!adding);
@@ -264,8 +259,22 @@ void TForm2::showEvent(QShowEvent* event)
     setFixedHeight(adding ? 465 : 440);
     m_pages->setCurrentIndex(0);
     RzMenuToolbarButton1->setMenu(nullptr);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (!m_fieldsSet) {
+        m_fieldsSet = true;
+        if (m_mode == AddMode) {
+            Edit2->setText(QStringLiteral("Test"));
+            Edit1->clear();
+            RzComboBox1->setCurrentIndex(0);
+            RadioButton1->setChecked(true);
+            OnMethodChanged();
+        }
+        Edit1->setFocus();
+    }
     QDialog::showEvent(event);
-    Edit1->setFocus();
 }
 
 void TForm2::done(int result)

@@ -53,7 +53,10 @@ public:
 
     explicit TForm2(HostList& hosts, QWidget* parent = nullptr);
 
-    void SetMode(Mode mode) { m_mode = mode; }
+    // Called at every opening: sets the dialog's shape for the mode at once, so that it is
+    // centred at its final size, and its fields at the next showing. Showings after that
+    // (the main window coming back from the tray shows it again) keep what the user typed.
+    void SetMode(Mode mode);
     Mode CurrentMode() const { return m_mode; }
     // Fills the host page from the item to edit and remembers it.
     void FillForEdit(const MonitoredItem& item);
@@ -95,6 +98,7 @@ private:
 
     HostList& m_hosts;
     Mode m_mode = AddMode;
+    bool m_fieldsSet = false;
     ItemId m_editId = 0;
 
     QTabWidget* m_pages = nullptr;

@@ -68,6 +68,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     m_controller.SetEmailStep(&m_mailer);
     m_controller.Outcomes().SetSmsChannel(&m_modem);
     m_controller.Outcomes().SetIcqChannel(&m_icq);
+    m_controller.Outcomes().SetSoundPlayer(&m_soundPlayer);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ProductName);
     setWindowIcon(Picture(Pic::MonitorTab));
@@ -84,6 +85,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     CreateStatusBar();
     CreateTray();
     CreateUpdateCheck();
+    WatchApplicationQuit();
     RunStartUp();
     m_form2 = new TForm2(m_hosts, this);
     m_form3 = new TForm3(this);
@@ -97,6 +99,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     services.LoadAppSettings = [this] { ReloadSettings(); };
     m_form5 = new TForm5(std::move(services), this);
     m_form8 = new TForm8(m_hosts, this);
+    m_form8->SetSoundPlayer(&m_soundPlayer);
     m_form9 = new TForm9([this] { ShowFromTray(); }, this);
     m_controller.Outcomes().SetPopupChannel(m_form9);
     CreateToolWindows();

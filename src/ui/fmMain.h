@@ -15,6 +15,7 @@
 #include "tools/ConnectionsTable.h"
 #include "tools/InterfacesTable.h"
 #include "tools/ToolLauncher.h"
+#include "ui/MediaSoundPlayer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -75,13 +76,16 @@ public:
     // Into the tray; without a tray an ordinary minimise.
     void HideToTray();
     void ShowFromTray();
-    // hosts.default and the window layout.
-    bool SaveHostList();
+    // hosts.default and the window layout; false when either could not be written, with
+    // what failed and why in error when asked for.
+    bool SaveHostList(QString* error = nullptr);
     WindowLayout CurrentLayout() const;
-    // Log-off or shutdown of the desktop session: journal it and save, without asking.
+    // Log-off or shutdown of the desktop session: journal it (once for one log-off) and
+    // save, without asking. A log-off the user cancels leaves the program as it was.
     void SessionEnding();
-    // Centres a dialog over this window.
-    void CentreOver(QWidget* dialog) const;
+    // The session ends now (the session manager's quit after a log-off, or the system's
+    // signal): the channels close as at a quit.
+    void SessionEnded();
     // The settings dialog, reloaded from the files, modal over this window.
     void ShowSettingsDialog();
     // LoadAppSettings with this window as its effects; its failure is reported.
@@ -174,6 +178,7 @@ private:
     void OnIdleTimer();
     void SnapToWorkArea();
     void ShowWelcome();
+    void WatchApplicationQuit();
 
     // Host tools: the Common Tools and User Defined Tools submenus.
     void CreateToolsMenus();
@@ -195,6 +200,7 @@ private:
     HostList& m_hosts;
     ChannelFlags m_flags;
     EventsList m_events;
+    MediaSoundPlayer m_soundPlayer;
     MonitorController m_controller;
     GsmModem m_modem;
     MailNotifier m_mailer;
@@ -212,8 +218,10 @@ private:
     bool m_sticky = true;
     bool m_snapping = false;
     bool m_connectionsShown = false;
-    // The session is ending: the window closes without its quit steps.
-    bool m_sessionEnding = false;
+    // The application is quitting: the window closes without its quit steps.
+    bool m_applicationQuitting = false;
+    // This log-off is journaled already; a close the user asks for ends it.
+    bool m_logOffJournaled = false;
     // EvHeight as last applied or dragged to; a page never laid out has no height of its own.
     int m_evHeight = WindowLayout().EvHeight;
 

@@ -26,13 +26,6 @@ const QString BackupFilter = QStringLiteral("Backup files (*.bak);;All files (*.
 
 } // namespace
 
-void TMainForm::CentreOver(QWidget* dialog) const
-{
-    const QRect main = frameGeometry();
-    dialog->move(main.x() + main.width() / 2 - dialog->width() / 2,
-        main.y() + main.height() / 2 - dialog->height() / 2);
-}
-
 int TMainForm::SelectedRow() const
 {
     const QModelIndexList rows = hScanList->selectionModel()->selectedRows();
@@ -50,9 +43,7 @@ void TMainForm::SelectRow(int row)
 void TMainForm::btAddClick()
 {
     m_form2->SetMode(TForm2::AddMode);
-    m_form2->adjustSize();
-    CentreOver(m_form2);
-    m_form2->exec();
+    Messages().ExecDialog(m_form2, this);
 }
 
 void TMainForm::btEditClick()
@@ -62,9 +53,7 @@ void TMainForm::btEditClick()
         return;
     m_form2->FillForEdit(*item);
     m_form2->SetMode(TForm2::EditMode);
-    m_form2->adjustSize();
-    CentreOver(m_form2);
-    m_form2->exec();
+    Messages().ExecDialog(m_form2, this);
 }
 
 void TMainForm::MoveSelected(int step)
@@ -136,8 +125,7 @@ void TMainForm::btLogsClick()
 
 void TMainForm::About1Click()
 {
-    CentreOver(m_form3);
-    m_form3->exec();
+    Messages().ExecDialog(m_form3, this);
 }
 
 void TMainForm::OnTabChanged(int index)

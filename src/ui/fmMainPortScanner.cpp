@@ -17,6 +17,5 @@ void TMainForm::PortScanner2Click()
     if (item->Host.isEmpty())
         return;
     m_form8->SetHost(item->Host);
-    CentreOver(m_form8);
-    m_form8->exec();
+    Messages().ExecDialog(m_form8, this);
 }

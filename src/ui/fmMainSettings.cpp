@@ -84,8 +84,7 @@ void TMainForm::SetSilentMode(bool on)
 void TMainForm::ShowSettingsDialog()
 {
     m_form5->LoadSettingsDialog();
-    CentreOver(m_form5);
-    m_form5->exec();
+    Messages().ExecDialog(m_form5, this);
 }
 
 void TMainForm::ReloadSettings()

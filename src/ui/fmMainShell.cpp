@@ -92,8 +92,11 @@ void TMainForm::OnApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive) {
         IdleTimer.stop();
-        // Not again while the welcome or the settings dialog is still open.
-        if (m_windowShown && !ConfigIniExists() && !QApplication::activeModalWidget())
+        // Only with the window on screen, which it is not during start-up (a start-up
+        // message activates the program too), and not again while the welcome or the
+        // settings dialog is still open.
+        if (m_windowShown && isVisible() && !isMinimized() && !ConfigIniExists()
+            && !QApplication::activeModalWidget())
             ShowWelcome();
     } else if (m_hideOnIdle) {
         IdleTimer.start();
@@ -188,38 +191,87 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TMainForm::SaveHostList()
+bool TMainForm::SaveHostList(QString* error)
 {
     // A save that fails (a full disk, a folder made read-only) leaves its reason in the
     // journal, which may well live on another disk.
     IniFile ini = ConfigIni();
-    QString error;
-    const bool saved = ::SaveHostList(m_hosts, &error);
-    if (!saved)
+    QStringList reasons;
+    QString reason;
+    const bool saved = ::SaveHostList(m_hosts, &reason);
+    if (!saved) {
         WriteJournalEntry(ActionsJournal,
-            { QStringLiteral("Cannot save the host list to %1: %2").arg(HostListFileName, error) });
-    const bool layoutSaved = SaveWindowLayout(ini, CurrentLayout(), &error);
-    if (!layoutSaved)
+            { QStringLiteral("Cannot save the host list to %1: %2").arg(HostListFileName, reason) });
+        reasons << QStringLiteral("The host list could not be saved to %1: %2")
+                       .arg(HostListFileName, reason);
+    }
+    const bool layoutSaved = SaveWindowLayout(ini, CurrentLayout(), &reason);
+    if (!layoutSaved) {
         WriteJournalEntry(ActionsJournal,
             { QStringLiteral("Cannot save the window layout to %1: %2")
-                    .arg(ConfigFileName, error) });
+                    .arg(ConfigFileName, reason) });
+        reasons << QStringLiteral("The window layout could not be saved to %1: %2")
+                       .arg(ConfigFileName, reason);
+    }
+    if (error)
+        *error = reasons.join(u'\n');
     return saved && layoutSaved;
+}
+
+void TMainForm::WatchApplicationQuit()
+{
+    // The application's quit (the session manager's, after a log-off, or ours) comes
+    // before the windows are asked to close.
+    class QuitWatch final : public QObject {
+    public:
+        QuitWatch(bool& quitting, QObject* parent)
+            : QObject(parent)
+            , m_quitting(quitting)
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+                m_quitting = true;
+            return false;
+        }
+
+    private:
+        bool& m_quitting;
+    };
+    QCoreApplication::instance()->installEventFilter(new QuitWatch(m_applicationQuitting, this));
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // The session manager's quit offers the window its close after a log-off has saved.
-    if (m_sessionEnding) {
+    // The application quitting (the session manager ending the session after a log-off
+    // has saved) closes the window without the quit steps.
+    if (m_applicationQuitting) {
+        SessionEnded();
         event->accept();
         return;
     }
+    // The user is back: a log-off that came before was cancelled, and the next one is a
+    // log-off of its own.
+    m_logOffJournaled = false;
     if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to exit?"),
             MessageIcon::Question)) {
         event->ignore();
         return;
     }
+    QString saveError;
+    // Ending now would lose every change since the last save: the user decides.
+    if (!SaveHostList(&saveError)
+        && !Messages().Ask(this, ProductName,
+            QStringLiteral("Oops... ") + saveError
+                + QStringLiteral("\n\nQuit anyway? The changes since the last save will be lost."),
+            MessageIcon::Warning)) {
+        event->ignore();
+        return;
+    }
     try {
-        SaveHostList();
         m_backgroundBalloonShown = true;
         StopMonitorSelf();
         WriteJournalEntry(ActionsJournal,
@@ -229,16 +281,25 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // A failure while ending ends the process at once.
         std::_Exit(EXIT_FAILURE);
     }
+    m_applicationQuitting = true;
     event->accept();
     QCoreApplication::quit();
 }
 
 void TMainForm::SessionEnding()
 {
-    m_sessionEnding = true;
-    WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
+    // The session manager may ask more than once, and the system's signal may follow: one
+    // line for one log-off. Saving again does no harm.
+    if (!m_logOffJournaled) {
+        WriteJournalEntry(ActionsJournal, { QStringLiteral("Windows logs off. Quit.") });
+        m_logOffJournaled = true;
+    }
     SaveHostList();
-    m_icq.LogOffAtEnd();
     // The session may end the process soon after: the journal is on disk before that.
     FlushJournal();
+}
+
+void TMainForm::SessionEnded()
+{
+    m_icq.LogOffAtEnd();
 }

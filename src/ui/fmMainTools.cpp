@@ -82,8 +82,7 @@ void TMainForm::WithSelectedHost(
 
 void TMainForm::Viewhtmlsource2Click()
 {
-    CentreOver(m_form4);
-    m_form4->exec();
+    Messages().ExecDialog(m_form4, this);
 }
 
 void TMainForm::BuildUserToolsMenu()
@@ -121,6 +120,5 @@ void TMainForm::CustomMenuClick(int position)
 
 void TMainForm::CustomizeClick()
 {
-    CentreOver(m_form6);
-    m_form6->exec();
+    Messages().ExecDialog(m_form6, this);
 }

@@ -112,8 +112,7 @@ void TMainForm::CheckForUpdate(bool interactive)
         break;
     case ManifestCheck::Newer:
         m_updateForm->SetManifest(result.Manifest.VersionText, result.Manifest.SizeText);
-        CentreOver(m_updateForm);
-        m_updateForm->exec();
+        Messages().ExecDialog(m_updateForm, this);
         break;
     case ManifestCheck::Failed:
         if (interactive)

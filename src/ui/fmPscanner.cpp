@@ -5,9 +5,9 @@
 #include "common/ProgramFolder.h"
 #include "config/SettingsFile.h"
 #include "monitor/HostList.h"
-#include "notify/SoundPlayer.h"
 #include "tools/PortScanExport.h"
 #include "ui/ImageList.h"
+#include "ui/MediaSoundPlayer.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>

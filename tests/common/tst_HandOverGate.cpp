@@ -17,6 +17,16 @@ std::future<bool> HandOverFromWorker(
         [gate, &ranOn] { return gate->Run([&ranOn] { ranOn = QThread::currentThread(); }); });
 }
 
+// Waits until one worker waits at the gate. It serves none of this thread's events, which
+// would run the step and take the worker away again.
+bool WorkerWaits(const HandOverGate& gate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gate.WaitingSteps() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return gate.WaitingSteps() == 1;
+}
+
 bool Finished(const std::future<bool>& result)
 {
     return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
@@ -43,7 +53,7 @@ void TestHandOverGate::stepRunsOnContextThreadWhileWorkerWaits()
     std::future<bool> result = HandOverFromWorker(gate, ranOn);
 
     // The worker cannot finish before the context's thread has run the step.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QVERIFY(WorkerWaits(*gate));
     QVERIFY(!Finished(result));
     QTRY_VERIFY(Finished(result));
     QVERIFY(result.get());
@@ -80,7 +90,7 @@ void TestHandOverGate::closeReleasesWaitingWorker()
     const auto gate = HandOverGate::Create(&context);
     std::atomic<QThread*> ranOn { nullptr };
     std::future<bool> result = HandOverFromWorker(gate, ranOn);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the worker is waiting
+    QVERIFY(WorkerWaits(*gate));
     gate->Close();
     QCOMPARE(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     QVERIFY(!result.get());
@@ -95,7 +105,7 @@ void TestHandOverGate::destroyedContextReleasesWaitingWorker()
     const auto gate = HandOverGate::Create(context.get());
     std::atomic<QThread*> ranOn { nullptr };
     std::future<bool> result = HandOverFromWorker(gate, ranOn);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QVERIFY(WorkerWaits(*gate));
     context.reset();
     QCOMPARE(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     QVERIFY(!result.get());

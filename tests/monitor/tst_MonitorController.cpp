@@ -1,5 +1,6 @@
 #include "config/SettingsFile.h"
 #include "journal/Journal.h"
+#include "monitor/CheckStatistics.h"
 #include "monitor/HostList.h"
 #include "monitor/MonitorController.h"
 #include "monitor/PingTester.h"
@@ -12,12 +13,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void progressShowsEachAttempt();
     void deletedItemsLateOutcomeIsDropped();
     void quitWithChecksInFlight();
+    void stopWithCheckInFlightShowsStopped();
 
 private:
     std::unique_ptr<Monitor> m_monitor;
@@ -387,13 +390,13 @@ void TestMonitorController::progressShowsEachAttempt()
     });
     const ItemId id = m.hosts.Append(PingItem(host));
 
-    QMutex mutex;
+    std::mutex mutex;
     QStringList seen;
     connect(
         &m.hosts, &HostList::ItemChanged, this,
         [&](ItemId changed) {
             const QString result = m.hosts.ItemById(changed)->Result.section(u' ', 0, 0);
-            QMutexLocker lock(&mutex);
+            std::lock_guard lock(mutex);
             if (seen.isEmpty() || seen.last() != result)
                 seen.append(result == QStringLiteral("sending:") ? m.hosts.ItemById(changed)->Result
                                                                  : result);
@@ -401,7 +404,7 @@ void TestMonitorController::progressShowsEachAttempt()
         Qt::DirectConnection);
     m.controller.Refresh1(id);
     QVERIFY(m.Settle());
-    QMutexLocker lock(&mutex);
+    std::lock_guard lock(mutex);
     QTEST(seen, "results");
 }
 
@@ -452,6 +455,45 @@ void TestMonitorController::quitWithChecksInFlight()
         QCOMPARE(item.Result, QStringLiteral("sending: 1"));
         QCOMPARE(item.FailureCount, 0u);
     }
+    QCOMPARE(m.events.Count(), 0);
+}
+
+// A check that had read the run state just before the stop delivers its outcome after
+// it: the outcome is dropped, yet no attempt counter stays in the Result cell, and the
+// window shows the stopped state at once.
+void TestMonitorController::stopWithCheckInFlightShowsStopped()
+{
+    ENTER_TEST_NETWORK();
+    Monitor& m = *m_monitor;
+    AppSettingsStore().Update([](AppSettings& settings) {
+        settings.Retries = 1;
+        settings.Timeout = 2000;
+    });
+    const ItemId id = m.hosts.Append(PingItem(QStringLiteral("127.0.0.1")));
+    const std::uint64_t doneBefore = MonitorCheckStatistics().Read().ChecksDone;
+    m.controller.Run();
+    // Nothing here serves the window's events, so the check's outcome and the pass's end
+    // wait at the gate: the check has seen monitoring running.
+    QElapsedTimer waited;
+    waited.start();
+    while ((MonitorCheckStatistics().Read().ChecksDone == doneBefore
+               || m.controller.WaitingHandOvers() < 2)
+        && waited.elapsed() < 20000)
+        QThread::yieldCurrentThread();
+    QVERIFY(m.controller.WaitingHandOvers() >= 2);
+    QCOMPARE(m.hosts.ItemById(id)->Result, QStringLiteral("sending: 1"));
+
+    QSignalSpy lookChanged(&m.controller, &MonitorController::LookChanged);
+    m.controller.StopMonitor(StopCause::User);
+    QCOMPARE(lookChanged.count(), 1);
+    QCOMPARE(m.controller.Look(), RunControlLookFor(false));
+    QVERIFY(m.Settle());
+
+    const MonitoredItem item = *m.hosts.ItemById(id);
+    QVERIFY2(item.Result.startsWith(QStringLiteral("OK")), qPrintable(item.Result));
+    QCOMPARE(item.LastCheck, DateTimeText(FirstTime));
+    QCOMPARE(item.OkCount, 0u);
+    QCOMPARE(item.StateIcon, 0);
     QCOMPARE(m.events.Count(), 0);
 }
 

@@ -142,6 +142,10 @@ private Q_SLOTS:
     void historyKeepsLatestOutcomes_data();
     void historyKeepsLatestOutcomes();
     void historyStartsAnewAtLoad();
+    void customTargetOpensAsDesktopDoes_data();
+    void customTargetOpensAsDesktopDoes();
+    void relativeSoundFromProgramFolder();
+    void coreLeavesTheGuiModuleOut();
 
 private:
     std::unique_ptr<Outcome> m_outcome;
@@ -424,6 +428,99 @@ void TestOutcomeProcessor::historyStartsAnewAtLoad()
     QVERIFY(LoadHostList(o.hosts).complete);
     QCOMPARE(o.hosts.Count(), 1);
     QVERIFY(o.hosts.Items().constFirst().History.IsEmpty());
+}
+
+// What is not a program goes to the desktop's handler, here a stand-in that writes down
+// what it was given; relative paths are the program folder's, whatever the current folder.
+void TestOutcomeProcessor::customTargetOpensAsDesktopDoes_data()
+{
+    QTest::addColumn<QString>("application");
+    // What the handler was given ("" when the program itself ran), with HOME for the
+    // program folder.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("ranMark");
+    QTest::newRow("text document, relative") << "notes.txt"
+                                             << "HOME/notes.txt"
+                                             << "";
+    QTest::newRow("sound, in a subfolder") << "sounds/alarm.wav"
+                                           << "HOME/sounds/alarm.wav"
+                                           << "";
+    QTest::newRow("web address") << "https://example.invalid/status?a=1"
+                                 << "https://example.invalid/status?a=1"
+                                 << "";
+    QTest::newRow("folder") << "sounds"
+                            << "HOME/sounds"
+                            << "";
+    QTest::newRow("program, relative") << "mark.sh"
+                                       << ""
+                                       << "ran";
+}
+
+void TestOutcomeProcessor::customTargetOpensAsDesktopDoes()
+{
+    QFETCH(QString, application);
+    QFETCH(QString, opened);
+    QFETCH(QString, ranMark);
+    Outcome& o = *m_outcome;
+    o.processor.SetAppLauncher(nullptr);
+    const QString home = o.home.Path();
+    QVERIFY(QDir(home).mkpath(QStringLiteral("bin")) && QDir(home).mkpath("sounds"));
+    o.home.WriteFile(QStringLiteral("notes.txt"), "notes");
+    o.home.WriteFile(QStringLiteral("sounds/alarm.wav"), "RIFF");
+    const auto writeScript = [&](const QString& name, const QByteArray& body) {
+        o.home.WriteFile(name, "#!/bin/sh\n" + body + "\n");
+        QFile(o.home.FilePath(name))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    writeScript(QStringLiteral("bin/") + DesktopOpener,
+        "printf '%s' \"$1\" > \"" + home.toUtf8() + "/opened.tmp\"; mv \"" + home.toUtf8()
+            + "/opened.tmp\" \"" + home.toUtf8() + "/opened\"");
+    writeScript(QStringLiteral("mark.sh"), "echo ran > \"" + home.toUtf8() + "/mark\"");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", home.toUtf8() + "/bin:" + oldPath);
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    AppSettingsStore().Update([&](AppSettings& settings) {
+        settings.Baloon = false;
+        settings.Custom = true;
+        settings.CustomApplication = application;
+    });
+    o.processor.ApplyOutcome(Check(o.id, OutcomeFailure), false);
+    QDir::setCurrent(oldCurrent);
+    const QString expected = QString(opened).replace(QStringLiteral("HOME"), home);
+    const QString mark = ranMark.isEmpty() ? QStringLiteral("opened") : QStringLiteral("mark");
+    QTRY_VERIFY(QFile::exists(o.home.FilePath(mark)));
+    qputenv("PATH", oldPath);
+    if (ranMark.isEmpty())
+        QCOMPARE(QString::fromUtf8(o.home.ReadFile(QStringLiteral("opened"))), expected);
+    else
+        QVERIFY(!QFile::exists(o.home.FilePath(QStringLiteral("opened"))));
+}
+
+void TestOutcomeProcessor::relativeSoundFromProgramFolder()
+{
+    Outcome& o = *m_outcome;
+    AppSettingsStore().Update([&](AppSettings& settings) {
+        settings.Baloon = false;
+        settings.PlaySound = true;
+        settings.Sound = QStringLiteral("sounds/alarm.wav");
+    });
+    o.processor.ApplyOutcome(Check(o.id, OutcomeFailure), false);
+    QCOMPARE(o.channels.Calls,
+        QStringList {
+            QStringLiteral("sound ") + o.home.Path() + QStringLiteral("/sounds/alarm.wav") });
+}
+
+// The core plays no sound itself: the audio library would bring Qt's GUI module into every
+// program that links the core (this test among them).
+void TestOutcomeProcessor::coreLeavesTheGuiModuleOut()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Core.so"));
+    QVERIFY(!mapped.contains("libQt6Gui.so"));
+    QVERIFY(!mapped.contains("libQt6Multimedia.so"));
 }
 
 QTEST_GUILESS_MAIN(TestOutcomeProcessor)

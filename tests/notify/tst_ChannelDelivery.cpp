@@ -12,14 +12,18 @@
 #include "support/FakeModem.h"
 #include "support/FakeOscarServer.h"
 #include "support/JournalReader.h"
+#include "support/LoopbackPort.h"
 #include "support/SmtpPeer.h"
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+
+#include <memory>
 
 // A failing check of a real item, run by the monitoring core, reaches the modem, the ICQ
 // service and the SMTP server with the texts of the templates.
@@ -29,6 +33,7 @@ class TestChannelDelivery : public QObject {
 private Q_SLOTS:
     void failingCheckIsAnnounced_data();
     void failingCheckIsAnnounced();
+    void silentMailServerHoldsNoCheck();
 };
 
 void TestChannelDelivery::failingCheckIsAnnounced_data()
@@ -147,6 +152,66 @@ void TestChannelDelivery::failingCheckIsAnnounced()
                  .toString(),
         ExpandMessageTemplate(DefaultMessageTemplate, now, reason) + QStringLiteral("\r\n"));
     QCOMPARE(ReadJournalTexts(MailerJournal).size(), messages);
+}
+
+// A mail server that takes the connection and never greets: while the failure's mail
+// waits on it, the window serves the next checks (and whatever the user opens meanwhile
+// cannot hold the mail step, which does not run there).
+void TestChannelDelivery::silentMailServerHoldsNoCheck()
+{
+    const TestHome home;
+    QVERIFY(QDir().mkpath(DefaultLogPath()));
+    auto silentServer = std::make_unique<LoopbackPort>(8);
+    const LoopbackPort openPort(8);
+    const LoopbackPort closedPort(std::nullopt);
+    QVERIFY(silentServer->Port() && openPort.Port() && closedPort.Port());
+    AppSettingsStore().Update([&](AppSettings& s) {
+        s.TXTLog = true;
+        s.CSVLog = false;
+        s.SendEmail = true;
+        s.NotifyServer = QStringLiteral("127.0.0.1:") + silentServer->PortText();
+        s.MailRecipients = { QStringLiteral("ops@test") };
+        s.MailFailure = true;
+    });
+    const auto tcpItem = [](const QString& port) {
+        MonitoredItem item;
+        item.Host = QStringLiteral("127.0.0.1");
+        item.MethodCode = CheckMethodTcp;
+        item.MethodText = QStringLiteral("TCP ") + port;
+        item.Active = 1;
+        item.IntervalMs = item.CountdownMs = 60000;
+        return item;
+    };
+    HostList hosts;
+    const ItemId failing = hosts.Append(tcpItem(closedPort.PortText()));
+    const ItemId answering = hosts.Append(tcpItem(openPort.PortText()));
+    EventsList events;
+    const ChannelFlags flags;
+    MailNotifier mail(hosts, flags, AppSettingsStore());
+    MonitorController controller(hosts, events, flags);
+    controller.SetEmailStep(&mail);
+
+    controller.Refresh1(failing);
+    QTRY_COMPARE(hosts.ItemById(failing)->FailureCount, 1u);
+    QElapsedTimer served;
+    served.start();
+    controller.Refresh1(answering);
+    QTRY_COMPARE(hosts.ItemById(answering)->OkCount, 1u);
+    QVERIFY2(served.elapsed() < 10000, "the next check waited for the mail server");
+    // The failure's mail is still waiting for the server.
+    QCOMPARE(controller.LiveThreads(), 1);
+    QVERIFY(ReadJournalTexts(MailerJournal).isEmpty());
+
+    // Closing the server resets the waiting connection: the send fails and is journaled.
+    silentServer.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(controller.LiveThreads(), 0, 30000);
+    const QStringList mailer = ReadJournalTexts(MailerJournal);
+    QCOMPARE(mailer.size(), 1);
+    QVERIFY2(mailer.constFirst().startsWith(QStringLiteral("Mail sending failure. Destination "
+                                                           "address: ops@test. Check firewall "
+                                                           "and SMTP settings.")),
+        qPrintable(mailer.constFirst()));
+    QVERIFY(controller.Shutdown());
 }
 
 QTEST_GUILESS_MAIN(TestChannelDelivery)

@@ -2,21 +2,77 @@
 
 #include <QTest>
 
-#include <cerrno>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
 
-int CurrentThreadNice()
+// Linux keeps capabilities per thread: this one gives up the right to raise priorities,
+// as any desktop user's program runs, while the rest of the test program keeps it.
+bool DropNiceCapability()
 {
-    errno = 0;
-    return getpriority(PRIO_PROCESS, 0);
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    data[CAP_TO_INDEX(CAP_SYS_NICE)].permitted &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
+
+// What a monitoring thread made now gets.
+ThreadScheduling NewMonitoringThread()
+{
+    ThreadScheduling scheduling;
+    std::thread([&] {
+        ApplyPriorityToCurrentThread();
+        scheduling = ThreadSchedulingOf();
+    }).join();
+    return scheduling;
+}
+
+// A monitoring thread that lives across every change (a check engine's), made at Normal.
+class LongLivedThread {
+public:
+    LongLivedThread()
+        : m_thread([this] {
+            std::unique_lock lock(m_mutex);
+            m_id = ::gettid();
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_ending; });
+        })
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_id != 0; });
+    }
+    ~LongLivedThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    ThreadScheduling Scheduling() const { return ThreadSchedulingOf(m_id); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    pid_t m_id = 0;
+    bool m_ending = false;
+    std::thread m_thread;
+};
+
+const ThreadScheduling Normal { SCHED_OTHER, 0 };
+const ThreadScheduling Idle { SCHED_BATCH, 0 };
 
 } // namespace
 
@@ -24,55 +80,88 @@ class TestProcessPriority : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void idleReachesEveryThread();
+    void initTestCase();
+    void everyChangeWorksWithoutPrivilege_data();
+    void everyChangeWorksWithoutPrivilege();
+    void higherLevelsWithPrivilege();
     void unknownValueChangesNothing();
-    void cleanupTestCase();
+    void cleanup() { ApplyPriority(2); }
 };
 
-void TestProcessPriority::idleReachesEveryThread()
+void TestProcessPriority::initTestCase()
 {
-    int existingThreadNice = 0;
-    bool measured = false;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool applied = false;
-    std::thread existing([&] {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return applied; });
-        existingThreadNice = CurrentThreadNice();
-        measured = true;
-    });
+    // Desktops leave the user no room to raise priorities.
+    const rlimit noRoom { 0, 0 };
+    QCOMPARE(::setrlimit(RLIMIT_NICE, &noRoom), 0);
+}
 
-    ApplyPriority(3);
-    {
-        std::lock_guard lock(mutex);
-        applied = true;
-    }
-    changed.notify_all();
-    existing.join();
+void TestProcessPriority::everyChangeWorksWithoutPrivilege_data()
+{
+    // The levels chosen in turn, from Normal; a privileged level is refused and leaves
+    // everything at Normal.
+    QTest::addColumn<QList<int>>("levels");
+    QTest::newRow("idle and back") << QList<int> { 3, 2 };
+    QTest::newRow("idle, back, idle again, back") << QList<int> { 3, 2, 3, 2 };
+    QTest::newRow("high refused, idle, high refused, normal") << QList<int> { 1, 3, 0, 2 };
+}
 
-    QVERIFY(measured);
-    QCOMPARE(CurrentThreadNice(), 19);
-    QCOMPARE(existingThreadNice, 19);
-    int laterThreadNice = 0;
-    std::thread([&] { laterThreadNice = CurrentThreadNice(); }).join();
-    QCOMPARE(laterThreadNice, 19);
+void TestProcessPriority::everyChangeWorksWithoutPrivilege()
+{
+    QFETCH(QList<int>, levels);
+    QStringList failures;
+    // This thread stands for the window's thread of a program without privilege.
+    std::thread([&] {
+        if (!DropNiceCapability()) {
+            failures << QStringLiteral("cannot drop CAP_SYS_NICE");
+            return;
+        }
+        // Made by it, so without privilege too, as every thread of such a program.
+        const LongLivedThread engine;
+        for (const int level : levels) {
+            ApplyPriority(level);
+            const ThreadScheduling expected = level == 3 ? Idle : Normal;
+            const auto check = [&](const char* which, const ThreadScheduling& seen,
+                                   const ThreadScheduling& wanted) {
+                if (!(seen == wanted))
+                    failures << QStringLiteral("level %1: %2 at %3/%4")
+                                    .arg(level)
+                                    .arg(QLatin1String(which))
+                                    .arg(seen.Policy)
+                                    .arg(seen.Nice);
+            };
+            check("new monitoring thread", NewMonitoringThread(), expected);
+            check("running monitoring thread", engine.Scheduling(), expected);
+            // The window's thread never leaves the interactive class.
+            check("window thread", ThreadSchedulingOf(), Normal);
+        }
+    }).join();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+}
+
+void TestProcessPriority::higherLevelsWithPrivilege()
+{
+    if (::geteuid() != 0)
+        QSKIP("raising a priority needs CAP_SYS_NICE");
+    const LongLivedThread engine;
+    ApplyPriority(1);
+    QCOMPARE(ThreadSchedulingOf(), (ThreadScheduling { SCHED_OTHER, -5 }));
+    QCOMPARE(engine.Scheduling(), (ThreadScheduling { SCHED_OTHER, -5 }));
+    ApplyPriority(0);
+    QCOMPARE(NewMonitoringThread(), (ThreadScheduling { SCHED_OTHER, -10 }));
+    ApplyPriority(2);
+    QCOMPARE(ThreadSchedulingOf(), Normal);
+    QCOMPARE(engine.Scheduling(), Normal);
+    QCOMPARE(NewMonitoringThread(), Normal);
 }
 
 void TestProcessPriority::unknownValueChangesNothing()
 {
-    const int before = CurrentThreadNice();
+    ApplyPriority(3);
     ApplyPriority(7);
     ApplyPriority(-1);
-    QCOMPARE(CurrentThreadNice(), before);
-    QVERIFY(!NiceValueOfPriority(7).has_value());
-    QCOMPARE(NiceValueOfPriority(0).value(), -20);
-}
-
-void TestProcessPriority::cleanupTestCase()
-{
-    if (geteuid() == 0)
-        ApplyPriority(2); // only a privileged process may raise its priority again
+    QCOMPARE(NewMonitoringThread(), Idle);
+    QVERIFY(!SchedulingOfPriority(7).has_value());
+    QVERIFY(!SchedulingOfPriority(-1).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestProcessPriority)

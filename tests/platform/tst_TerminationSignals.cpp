@@ -25,6 +25,19 @@ private Q_SLOTS:
         QCOMPARE(::sigaction(SIGTERM, nullptr, &current), 0);
         QVERIFY(current.sa_handler == SIG_DFL);
     }
+
+    // Taken before the watcher exists (the program's first line, then a start-up that
+    // takes a while): the signal waits and reaches the watcher once it is made.
+    void earlySignalWaitsForTheWatcher()
+    {
+        QVERIFY(TerminationSignals::CatchEarly());
+        QCOMPARE(::raise(SIGHUP), 0);
+        TerminationSignals watcher;
+        QVERIFY(watcher.Installed());
+        QSignalSpy requests(&watcher, &TerminationSignals::TerminationRequested);
+        QVERIFY(requests.wait(5000));
+        QCOMPARE(requests.takeFirst().at(0).toInt(), SIGHUP);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_TerminationSignals)

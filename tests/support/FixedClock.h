@@ -2,7 +2,7 @@
 
 #include "monitor/MonitorClock.h"
 
-#include <QMutex>
+#include <mutex>
 
 // A clock that says what the test set, read safely from check threads.
 class FixedClock final : public MonitorClock {
@@ -14,17 +14,17 @@ public:
 
     QDateTime Now() const override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_now;
     }
 
     void Set(const QDateTime& now)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_now = now;
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QDateTime m_now;
 };

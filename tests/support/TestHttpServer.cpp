@@ -75,13 +75,13 @@ QString TestHttpServer::Url(const QString& path) const
 
 QByteArray TestHttpServer::LastRequestHead() const
 {
-    const QMutexLocker lock(&m_lock);
+    const std::lock_guard lock(m_lock);
     return m_lastRequestHead;
 }
 
 void TestHttpServer::SetPage(const QByteArray& path, const QByteArray& body, int status)
 {
-    const QMutexLocker lock(&m_lock);
+    const std::lock_guard lock(m_lock);
     m_pages.insert(path, { status, body });
 }
 
@@ -104,7 +104,7 @@ void TestHttpServer::Serve(QTcpSocket* socket)
 void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& head)
 {
     {
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_lock);
         m_lastRequestHead = head;
     }
     QByteArray path = head.split(' ').value(1);
@@ -113,7 +113,7 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& head)
         path = path.mid(path.indexOf('/', 7));
     std::optional<QPair<int, QByteArray>> page;
     {
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_lock);
         if (m_pages.contains(path))
             page = m_pages.value(path);
     }

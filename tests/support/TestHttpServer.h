@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
+
+#include <mutex>
 
 class QTcpServer;
 
@@ -51,7 +52,7 @@ private:
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
     bool m_tls = false;
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QByteArray m_lastRequestHead;
     QHash<QByteArray, QPair<int, QByteArray>> m_pages;
 };

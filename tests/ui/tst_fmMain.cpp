@@ -10,9 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QSystemTrayIcon>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <memory>
 
 class tst_fmMain : public QObject {
@@ -122,8 +126,12 @@ private Q_SLOTS:
         QCOMPARE(glyph->property("picture").toInt(), 50);
         QTRY_COMPARE(glyph->property("picture").toInt(), 49);
         QVERIFY(m_window->Flags().IcqOnline);
-        // The session's end logs off with the closing frame.
+        // Asked to save for a log-off, which the user may still cancel: nothing changes.
         m_window->SessionEnding();
+        QCOMPARE(glyph->property("picture").toInt(), 49);
+        QVERIFY(m_window->Flags().IcqOnline);
+        // The session's end logs off with the closing frame.
+        m_window->SessionEnded();
         QCOMPARE(glyph->property("picture").toInt(), 51);
         QTRY_COMPARE(server.LogOffFrames, 1);
     }
@@ -273,18 +281,130 @@ private Q_SLOTS:
         QCOMPARE(m_window->isVisible(), shown);
     }
 
-    void LogOffEndsWithoutQuestionOrQuitLine()
+    // A log-off the user cancels in the session manager: nothing quits, and Quit then asks
+    // and ends the program as ever; a later log-off is journaled again.
+    void CancelledLogOffLeavesQuitAsBefore()
     {
         Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
-        Child<QToolButton>("btRunStop")->click();
+        m_window->show();
         m_window->SessionEnding();
-        // The session manager's quit offers the window its close.
+        Messages().QueueCancel();
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(Messages().Requests().last().Text, QString("Are you sure want to exit?"));
+        m_window->SessionEnding();
+        QCOMPARE(Journal("_SYS_actions").filter("Windows logs off").size(), 2);
+
+        Messages().QueueOk();
         QVERIFY(m_window->close());
+        QCOMPARE(Messages().Requests().size(), 2);
+        QVERIFY(Journal("_SYS_actions").constFirst().contains("Application quit. User: "));
+    }
+
+    // hosts.default cannot be replaced: the user hears why and may stay.
+    void QuitWithAFailedSaveLetsTheUserStay()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        QFile::remove(m_home->FilePath("hosts.default"));
+        QVERIFY(QDir(m_home->Path()).mkdir("hosts.default"));
+        Messages().QueueOk();
+        Messages().QueueCancel();
+        QVERIFY(!m_window->close());
+        const MessageRequest failure = Messages().Requests().last();
+        QCOMPARE(failure.Kind, MessageKind::Question);
+        QVERIFY2(failure.Text.startsWith("Oops... The host list could not be saved to "
+                                         "hosts.default: "),
+            qPrintable(failure.Text));
+        // The reason follows, then the question.
+        QVERIFY(!failure.Text.section(": ", 1).section("\n", 0, 0).isEmpty());
+        QVERIFY(failure.Text.endsWith("Quit anyway? The changes since the last save will be lost."));
+        QVERIFY(!Journal("_SYS_actions").join('\n').contains("Application quit"));
+
+        Messages().QueueOk();
+        Messages().QueueOk();
+        QVERIFY(m_window->close());
+        QVERIFY(Journal("_SYS_actions").constFirst().contains("Application quit. User: "));
+    }
+
+    // Add through the toolbar: the dialog opens centred at its final size, and what the
+    // user typed survives the main window going to the tray and coming back.
+    void AddDialogKeepsItsFieldsAcrossTheTray()
+    {
+        TMainForm::OverrideTrayAvailable(true);
+        Start({});
+        m_window->setGeometry(200, 150, 749, 591);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QPoint dialogCentre;
+        QString caption;
+        Messages().RunInNextDialog([&](QDialog& dialog) {
+            caption = dialog.windowTitle();
+            dialogCentre = dialog.frameGeometry().center();
+            dialog.findChild<QLineEdit*>("Edit2")->setText("Kept");
+            dialog.findChild<QLineEdit*>("Edit1")->setText("192.0.2.7");
+            m_window->HideToTray();
+            m_window->ShowFromTray();
+            // However the desktop shows it again.
+            dialog.hide();
+            dialog.show();
+            dialog.findChild<QPushButton*>("btOK")->click();
+        });
+        Child<QToolButton>("btAdd")->click();
+        QCOMPARE(caption, QString("Add new monitoring item"));
+        QCOMPARE(HostsInOrder(), QStringList { "192.0.2.7" });
+        QCOMPARE(m_list.ItemAt(0)->Description, QString("Kept"));
+        const QPoint mainCentre = m_window->frameGeometry().center();
+        // Within the halves that whole pixels round away.
+        QVERIFY2(std::abs(dialogCentre.x() - mainCentre.x()) <= 2
+                && std::abs(dialogCentre.y() - mainCentre.y()) <= 2,
+            qPrintable(QString("dialog centre %1,%2, window centre %3,%4")
+                           .arg(dialogCentre.x())
+                           .arg(dialogCentre.y())
+                           .arg(mainCentre.x())
+                           .arg(mainCentre.y())));
+    }
+
+    // Edit and About open through the same helper, so a test can press them.
+    void EditAndAboutOpenAsDialogs()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        Select(0);
+        Messages().RunInNextDialog([](QDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), QString("Edit monitoring item"));
+            QCOMPARE(dialog.findChild<QLineEdit*>("Edit1")->text(), QString("127.0.0.1"));
+            dialog.findChild<QLineEdit*>("Edit2")->setText("Renamed");
+            dialog.findChild<QPushButton*>("btOK")->click();
+        });
+        QTest::keyClick(Table(), Qt::Key_F2);
+        QCOMPARE(m_list.ItemAt(0)->Description, QString("Renamed"));
+        QString about;
+        Messages().RunInNextDialog([&](QDialog& dialog) {
+            QVERIFY(dialog.isVisible());
+            about = dialog.windowTitle();
+        });
+        Child<QAction>("About1")->trigger();
+        QCOMPARE(about, QString("About"));
+        QVERIFY(!m_window->findChild<QDialog*>("Form3")->isVisible());
+    }
+
+    // Without config.ini: nothing while the window is not on screen yet (a start-up
+    // message activates the program too); once it is, the welcome, then the settings.
+    void WelcomeOnlyWithTheWindowOnScreen()
+    {
+        Start({});
+        QFile::remove(m_home->FilePath("config.ini"));
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         QVERIFY(Messages().Requests().isEmpty());
-        QVERIFY(m_window->Controller().Running());
-        const QStringList journal = Journal("_SYS_actions");
-        QVERIFY(journal.constFirst().contains("Windows logs off. Quit."));
-        QVERIFY(!journal.join('\n').contains("Application quit"));
+
+        m_window->show();
+        QString opened;
+        Messages().RunInNextDialog([&](QDialog& dialog) { opened = dialog.objectName(); });
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        int welcomes = 0;
+        for (const MessageRequest& request : Messages().Requests())
+            welcomes += request.Text == "Please configure the program before using it." ? 1 : 0;
+        QCOMPARE(welcomes, 1);
+        QCOMPARE(opened, QString("Form5"));
     }
 
     void ListResetClearsTheSelectionCommands()
@@ -518,6 +638,29 @@ private Q_SLOTS:
         QCOMPARE(forms.size(), 2);
         forms[0]->close();
         QTRY_COMPARE(m_window->findChildren<THistoryForm*>().size(), 1);
+    }
+
+    // The session manager asks to save, may ask again, and the system's signal may follow;
+    // then the session manager's quit reaches the application, which closes the window.
+    // Last of all: the application's quit leaves every later event loop at once.
+    void LogOffEndsWithoutQuestionOrQuitLine()
+    {
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" });
+        Child<QToolButton>("btRunStop")->click();
+        m_window->SessionEnding();
+        m_window->SessionEnding();
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(m_window->close());
+        QVERIFY(Messages().Requests().isEmpty());
+        QVERIFY(m_window->Controller().Running());
+        const QStringList journal = Journal("_SYS_actions");
+        QVERIFY(journal.constFirst().contains("Windows logs off. Quit."));
+        QCOMPARE(journal.filter("Windows logs off").size(), 1);
+        QVERIFY(!journal.join('\n').contains("Application quit"));
+        QVERIFY(
+            m_home->ReadFile("hosts.default").startsWith("A|127.0.0.1|Ping|0|0|0|1|15000|0\r\n"));
     }
 };
 
