@@ -62,6 +62,10 @@ public:
     void Tick();
 
     OutcomeProcessor& Outcomes() { return m_outcomes; }
+    // The engine that carries the echoes and the pool for blocking name look-ups, for the
+    // network tools that send echoes of their own; both stop when the controller closes.
+    EchoEngine& Echo() { return m_runtime->Echo(); }
+    LookupPool& Lookups() { return m_runtime->Lookups(); }
     // The e-mail step run after each outcome when SendEmail is on; none until set.
     void SetEmailStep(EmailStep* step) { m_emailStep = step; }
 

@@ -14,6 +14,7 @@
 #include "report/ReportServer.h"
 #include "tools/ConnectionsTable.h"
 #include "tools/InterfacesTable.h"
+#include "tools/RangeSweep.h"
 #include "tools/ToolLauncher.h"
 
 #include <QMainWindow>
@@ -194,6 +195,7 @@ private:
     ChannelFlags m_flags;
     EventsList m_events;
     MonitorController m_controller;
+    EngineSweepEchoes m_sweepEchoes { m_controller.Echo(), m_controller.Lookups() };
     GsmModem m_modem;
     MailNotifier m_mailer;
     SilentMode m_silent;
