@@ -3,6 +3,7 @@
 #include "monitor/MonitoredItem.h"
 
 #include <chrono>
+#include <optional>
 
 // What one check works on and produces: the check worker's fields, which every tester
 // fills and outcome processing reads.
@@ -15,6 +16,9 @@ struct CheckFields {
     QString CheckReason;
     ItemId CheckItem = 0;
     int CheckOutcome = OutcomeNone;
+    // The IPv4 address (host byte order) the check went to, once known; it tells whether
+    // the check's traffic leaves through the default gateway.
+    std::optional<quint32> CheckAddress;
     // When the check began, for the check duration figures.
     std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };

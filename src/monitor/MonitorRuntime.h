@@ -23,6 +23,7 @@ class LookupPool;
 class MonitorClock;
 class QObject;
 struct CheckFields;
+struct UplinkVerdict;
 
 // What the monitor's threads deliver to, on the window's thread.
 class MonitorOwner {
@@ -34,6 +35,8 @@ public:
     virtual void EndPass(quint64 runEpoch) = 0;
     // A name look-up's result for the item's Description.
     virtual void ApplyLookupName(ItemId item, const QString& name) = 0;
+    // A pass's verdict on the uplink.
+    virtual void ApplyUplinkVerdict(const UplinkVerdict& verdict) = 0;
 
 protected:
     ~MonitorOwner() = default;

@@ -35,4 +35,7 @@ class EmailStep {
 public:
     virtual ~EmailStep() = default;
     virtual void SendFailureMail(ItemId item, int outcome, const QString& reason) = 0;
+    // A message that stands for no one check (the uplink's), outside the silent window;
+    // item gives the templates their values.
+    virtual void SendMail(const MonitoredItem& item, const QString& reason) = 0;
 };

@@ -21,15 +21,25 @@ void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reas
     // The item is read after that, as the events may have changed or removed it.
     QCoreApplication::processEvents();
     const std::optional<MonitoredItem> found = m_hosts.ItemById(item);
-    if (!found)
-        return;
+    if (found)
+        SendToEveryRecipient(*found, reason);
+}
+
+void MailNotifier::SendMail(const MonitoredItem& item, const QString& reason)
+{
+    if (!m_flags.SilentNow)
+        SendToEveryRecipient(item, reason);
+}
+
+void MailNotifier::SendToEveryRecipient(const MonitoredItem& item, const QString& reason)
+{
     const AppSettings settings = m_settings.Current();
     const SmtpAccount account { settings.NotifyServer, settings.Username, settings.NotifyPassword,
         {} };
     MailMessage message;
-    message.Subject = ExpandMessageTemplate(settings.Subject, *found, reason);
+    message.Subject = ExpandMessageTemplate(settings.Subject, item, reason);
     message.From = settings.Sender;
-    message.TextBody = ExpandMessageTemplate(settings.Message, *found, reason);
+    message.TextBody = ExpandMessageTemplate(settings.Message, item, reason);
 
     for (const QString& entry : settings.MailRecipients) {
         QCoreApplication::processEvents();

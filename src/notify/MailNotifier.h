@@ -20,8 +20,11 @@ public:
     // item's texts as they stood before it. MailSuccess and MailFailure choose what
     // "_SYS_mailer" records.
     void SendFailureMail(ItemId item, int outcome, const QString& reason) override;
+    void SendMail(const MonitoredItem& item, const QString& reason) override;
 
 private:
+    void SendToEveryRecipient(const MonitoredItem& item, const QString& reason);
+
     const HostList& m_hosts;
     const ChannelFlags& m_flags;
     const SettingsStore& m_settings;
