@@ -2,6 +2,7 @@
 #include "journal/Journal.h"
 #include "monitor/OutcomeChannels.h"
 #include "notify/MailNotifier.h"
+#include "platform/IcmpEcho.h"
 #include "platform/KernelRoutes.h"
 #include "support/JournalReader.h"
 #include "support/SmtpPeer.h"
@@ -42,6 +43,16 @@ MonitoredItem PingItem(const char* host)
     item.NotifyWhenDown = 1;
     item.IntervalMs = item.CountdownMs = 15000;
     return item;
+}
+
+// Whether the gateway answers an echo of the test's own; after its link comes back, the
+// client's neighbour entry for it takes a moment to be resolved again.
+bool GatewayAnswers()
+{
+    EchoRequest request;
+    request.Address = 0x0ad20002; // UplinkNetwork::GatewayAddress
+    request.TimeoutMs = 200;
+    return SendIcmpEcho(request, CancelFlag()).Status == IpSuccess;
 }
 
 int Containing(const QStringList& texts, const QString& part)
@@ -143,6 +154,7 @@ private Q_SLOTS:
         m.clock.Set(Start.addSecs(120));
         QVERIFY(network.SetGatewayLinkUp(true));
         QTRY_VERIFY(InterfaceLinkUp(network.ClientLink()));
+        QTRY_VERIFY(GatewayAnswers());
         QVERIFY(pass());
         QVERIFY(!m.controller.Uplink().IsDown());
         const QString back = QStringLiteral("Uplink back after 2 min 0 s");

@@ -1,5 +1,6 @@
 #include "platform/KernelRoutes.h"
 
+#include "platform/SystemFiles.h"
 #include "support/FakeSystemTree.h"
 #include "support/PrivateNetwork.h"
 

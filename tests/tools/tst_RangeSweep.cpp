@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(echoes.Cancelled(0), cancelled);
         echoes.AnswerAll(0, Ok);
         if (!cancelled)
-            QVERIFY(settled.wait(10000));
+            QTRY_COMPARE(settled.size(), 1);
         QCOMPARE(answered.size(), cancelled ? 0 : 2);
         QCOMPARE(settled.size(), cancelled ? 0 : 1);
         for (int i = 0; i < answered.size(); ++i)
