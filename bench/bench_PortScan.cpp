@@ -6,11 +6,14 @@
 //      "nmap -sT -p1-6555 127.0.0.1"; the two found sets must be equal.
 //   2. Sockets 40 against a target that drops every packet (in a network namespace of
 //      its own, root only): the time is bounded by the time-out per batch.
-//   3. The range sweep of 127.0.0.1-255: time until every row has its answer, beside
+//   3. The range sweep of 127.0.0.1-255 through an echo engine of its own: time until every
+//      row has its answer, beside
 //      "fping -g 127.0.0.1 127.0.0.255".
 //
 //   bench_PortScan [--drop-ports N]
 
+#include "monitor/EchoEngine.h"
+#include "monitor/LookupPool.h"
 #include "tools/PortScanner.h"
 #include "tools/RangeSweep.h"
 
@@ -164,7 +167,10 @@ void ScanDroppingTarget(int ports)
 void SweepLoopback()
 {
     const QStringList addresses = *ParseAddressRange(QStringLiteral("127.0.0.1-255"));
-    RangeSweep sweep(PooledSweepEchoes());
+    EchoEngine engine;
+    LookupPool lookups;
+    EngineSweepEchoes echoes(engine, lookups);
+    RangeSweep sweep(echoes);
     int answered = 0;
     int ok = 0;
     QObject::connect(&sweep, &RangeSweep::Answered, [&](int, const RangePingResult& result) {

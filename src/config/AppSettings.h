@@ -73,6 +73,8 @@ struct AppSettings {
     bool RunWithWindows = false;
     bool AutoMonitoring = false;
     bool HideOnRun = false;
+    // Failing checks beyond a dead uplink are announced once, as the uplink's failure.
+    bool UplinkAware = false;
 
     // Notify
     bool Baloon = true;

@@ -171,6 +171,7 @@ bool LoadAppSettings(const IniFile& ini, SettingsStore& store, SettingsEffects& 
             s.SuccessLog = ini.ReadBool(Options, QStringLiteral("SuccessLog"), false);
             s.ErrorLog = ini.ReadBool(Options, QStringLiteral("ErrorLog"), false);
             s.FailureLog = ini.ReadBool(Options, QStringLiteral("FailureLog"), false);
+            s.UplinkAware = ini.ReadBool(Options, QStringLiteral("UplinkAware"), false);
             s.SendEmail = sendEmail;
             s.SendICQ = ini.ReadBool(Notify, QStringLiteral("SendICQ"), false);
             s.Sender = ini.ReadString(Notify, QStringLiteral("Sender"), {});

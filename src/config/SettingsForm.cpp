@@ -119,6 +119,7 @@ SettingsForm ReadSettingsForm(const IniFile& ini, const QStringList& serialDevic
         Options, QStringLiteral("HideOnIdleInterval"), defaults.HideOnIdleInterval);
     s.AskBeforeStop = ini.ReadBool(Options, QStringLiteral("AskBeforeStop"), true);
     s.HideOnRun = ini.ReadBool(Options, QStringLiteral("HideOnRun"), false);
+    s.UplinkAware = ini.ReadBool(Options, QStringLiteral("UplinkAware"), false);
     s.Update = ini.ReadBool(Options, QStringLiteral("Update"), true);
     s.AutoMonitoring = ini.ReadBool(Options, QStringLiteral("AutoMonitoring"), false);
     s.SuccessLog = ini.ReadBool(Options, QStringLiteral("SuccessLog"), false);
@@ -221,6 +222,7 @@ bool SaveSettingsDialog(IniFile& ini, const SettingsForm& form, const QString& e
         .Int("HideOnIdleInterval", s.HideOnIdleInterval)
         .Bool("AskBeforeStop", s.AskBeforeStop)
         .Bool("HideOnRun", s.HideOnRun)
+        .Bool("UplinkAware", s.UplinkAware)
         .Bool("Update", s.Update)
         .Bool("AutoMonitoring", s.AutoMonitoring)
         .Bool("SuccessLog", s.SuccessLog)

@@ -6,6 +6,7 @@
 inline const QString SendingResultPrefix = QStringLiteral("sending: ");
 
 #include <chrono>
+#include <optional>
 
 // What one check works on and produces: the check worker's fields, which every tester
 // fills and outcome processing reads.
@@ -21,6 +22,9 @@ struct CheckFields {
     // The round-trip time the tester measured (echo reply, connection, HTTP answer); -1
     // when the check ended without one.
     int RoundTripMs = -1;
+    // The IPv4 address (host byte order) the check went to, once known; it tells whether
+    // the check's traffic leaves through the default gateway.
+    std::optional<quint32> CheckAddress;
     // When the check began, for the check duration figures.
     std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
 };

@@ -8,6 +8,8 @@
 #include "platform/SocketLayer.h"
 
 
+#include <arpa/inet.h>
+
 namespace {
 
 const char UserAgent[] = "InetURL:/1.1";
@@ -139,6 +141,12 @@ HttpCheckTransfer::~HttpCheckTransfer()
 void HttpCheckTransfer::Finish(CURLcode code)
 {
     const qint64 elapsed = m_clock.elapsed();
+    // The address libcurl went to, when it got that far (no address after a failed look-up).
+    char* primaryIp = nullptr;
+    in_addr address {};
+    if (curl_easy_getinfo(m_handle, CURLINFO_PRIMARY_IP, &primaryIp) == CURLE_OK && primaryIp
+        && ::inet_pton(AF_INET, primaryIp, &address) == 1)
+        Fields.CheckAddress = ntohl(address.s_addr);
     long osError = 0;
     curl_easy_getinfo(m_handle, CURLINFO_OS_ERRNO, &osError);
     if (code != CURLE_OK && IsDescriptorShortage(osError)) {

@@ -4,6 +4,7 @@
 #include "monitor/MonitorRuntime.h"
 #include "monitor/NamesThread.h"
 #include "monitor/ScanThread.h"
+#include "monitor/UplinkProbe.h"
 
 #include <QScopeGuard>
 
@@ -20,14 +21,18 @@ bool AdvanceCountdown(MonitoredItem& item, bool firstPass)
     return due;
 }
 
-bool TMainThread::Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch)
+bool TMainThread::Start(
+    const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch, bool probeUplink)
 {
-    return runtime->Launch([pass = TMainThread(runtime, runEpoch)]() mutable { pass.Execute(); });
+    return runtime->Launch(
+        [pass = TMainThread(runtime, runEpoch, probeUplink)]() mutable { pass.Execute(); });
 }
 
-TMainThread::TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch)
+TMainThread::TMainThread(
+    std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch, bool probeUplink)
     : m_runtime(std::move(runtime))
     , m_runEpoch(runEpoch)
+    , m_probeUplink(probeUplink)
 {
 }
 
@@ -38,6 +43,10 @@ void TMainThread::Execute()
     const auto endPass = qScopeGuard([this] {
         m_runtime->HandOver([epoch = m_runEpoch](MonitorOwner& owner) { owner.EndPass(epoch); });
     });
+    // The owner waits for this verdict before it lets failing checks alarm, so it comes
+    // first, and comes whatever the walk below does.
+    if (m_probeUplink)
+        StartUplinkProbe(m_runtime);
     // Name look-ups for the active items that have a state start right after the checks.
     for (const MonitoredItem& item : StartChecks())
         TNamesThread::Start(m_runtime, item.Host, item.Id);

@@ -22,16 +22,19 @@ bool AdvanceCountdown(MonitoredItem& item, bool firstPass);
 class TMainThread {
 public:
     // runEpoch names the run the pass belongs to, so that the end of a pass that outlived
-    // its run changes nothing. False when the pass could not be started; its end is then
-    // never handed over.
-    static bool Start(const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch);
+    // its run changes nothing. With probeUplink the pass first looks at the uplink
+    // (StartUplinkProbe), before any check starts. False when the pass could not be
+    // started; its end is then never handed over, nor a verdict on the uplink.
+    static bool Start(
+        const std::shared_ptr<MonitorRuntime>& runtime, quint64 runEpoch, bool probeUplink = false);
 
 private:
-    TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch);
+    TMainThread(std::shared_ptr<MonitorRuntime> runtime, quint64 runEpoch, bool probeUplink);
     void Execute();
     // Starts the checks that are due; gives the items that were to be looked up.
     QList<MonitoredItem> StartChecks();
 
     std::shared_ptr<MonitorRuntime> m_runtime;
     quint64 m_runEpoch;
+    bool m_probeUplink;
 };

@@ -2,8 +2,10 @@
 
 #include "common/DateTimeText.h"
 #include "config/SettingsFile.h"
+#include "config/SettingsStore.h"
 #include "journal/Journal.h"
 #include "monitor/CheckFields.h"
+#include "monitor/EventsList.h"
 #include "monitor/HostList.h"
 #include "monitor/MainThread.h"
 #include "monitor/OutcomeChannels.h"
@@ -22,7 +24,10 @@ MonitorController::MonitorController(HostList& hosts, EventsList& events, const 
     const MonitorClock& clock, QObject* parent)
     : QObject(parent)
     , m_hosts(hosts)
+    , m_events(events)
+    , m_clock(clock)
     , m_outcomes(hosts, events, flags, clock)
+    , m_uplink(clock)
     , m_runtime(MonitorRuntime::Create(hosts, *this, this, clock))
 {
     m_timer1.setInterval(TickMs);
@@ -125,10 +130,13 @@ void MonitorController::Tick()
 
 void MonitorController::StartPass()
 {
+    m_uplink.SetAware(AppSettingsStore().Current().UplinkAware);
     // A pass that cannot start never hands its end over, so the tick is armed here, or
     // monitoring would stop for good.
-    if (!TMainThread::Start(m_runtime, m_runEpoch))
+    if (!TMainThread::Start(m_runtime, m_runEpoch, m_uplink.IsAware()))
         ArmTick();
+    else if (m_uplink.IsAware())
+        m_uplink.ProbeStarted();
 }
 
 void MonitorController::ArmTick()
@@ -147,10 +155,25 @@ void MonitorController::SetLook(const RunControlLook& look)
 
 void MonitorController::ApplyOutcome(const CheckFields& check)
 {
-    if (m_outcomes.ApplyOutcome(check, m_monitorStopped))
-        Q_EMIT OutcomeApplied(check.CheckItem);
-    else if (m_monitorStopped)
-        ShowStoppedCheck(check);
+    const std::optional<MonitoredItem> item
+        = m_outcomes.ApplyWithoutNotifying(check, m_monitorStopped);
+    if (!item) {
+        if (m_monitorStopped)
+            ShowStoppedCheck(check);
+        return;
+    }
+    switch (m_uplink.GateFor(check)) {
+    case UplinkWatch::Gate::Notify:
+        m_outcomes.NotifyFailure(*item, check);
+        break;
+    case UplinkWatch::Gate::Hold:
+        m_uplink.Hold(
+            check, [this, item = *item, check] { m_outcomes.NotifyFailure(item, check); });
+        break;
+    case UplinkWatch::Gate::Drop:
+        break;
+    }
+    Q_EMIT OutcomeApplied(check.CheckItem);
 }
 
 void MonitorController::ShowStoppedCheck(const CheckFields& check)
@@ -169,11 +192,51 @@ void MonitorController::ShowStoppedCheck(const CheckFields& check)
     });
 }
 
-std::function<void()> MonitorController::PrepareEmailStep(const CheckFields& check)
+void MonitorController::RunEmailStep(const CheckFields& check)
 {
-    if (!m_emailStep)
-        return {};
-    return m_emailStep->PrepareFailureMail(check.CheckItem, check.CheckOutcome, check.CheckReason);
+    const auto send = [this, check] {
+        if (m_emailStep) {
+            m_runtime->SendMail(m_emailStep->PrepareFailureMail(
+                check.CheckItem, check.CheckOutcome, check.CheckReason));
+        }
+    };
+    switch (m_uplink.GateFor(check)) {
+    case UplinkWatch::Gate::Notify:
+        send();
+        break;
+    case UplinkWatch::Gate::Hold:
+        m_uplink.Hold(check, send);
+        break;
+    case UplinkWatch::Gate::Drop:
+        break;
+    }
+}
+
+void MonitorController::ApplyUplinkVerdict(const UplinkVerdict& verdict)
+{
+    UplinkWatch::VerdictEffects effects = m_uplink.ApplyVerdict(verdict);
+    if (effects.Changed)
+        AnnounceUplink(*effects.Changed);
+    for (const std::function<void()>& notify : effects.Released)
+        notify();
+}
+
+void MonitorController::AnnounceUplink(const UplinkWatch::Change& change)
+{
+    const int outcome = change.Down ? OutcomeFailure : OutcomeOK;
+    MonitoredItem gateway;
+    gateway.Description = QStringLiteral("Uplink");
+    gateway.Host = change.GatewayText;
+    gateway.MethodText = QStringLiteral("Ping");
+    gateway.MethodCode = CheckMethodPing;
+    gateway.Result = change.Down ? QStringLiteral("Failure") : QStringLiteral("OK");
+    gateway.LastCheck = DateTimeText(m_clock.Now());
+    gateway.StateIcon = outcome;
+    m_events.Add({ outcome, gateway.LastCheck, gateway.Host, gateway.MethodText, change.Text, 0 });
+    WriteJournalEntry(ActionsJournal, { change.Text });
+    m_outcomes.NotifyChannels(outcome, gateway, change.Text);
+    if (m_emailStep && AppSettingsStore().Current().SendEmail)
+        m_runtime->SendMail(m_emailStep->PrepareMail(gateway, change.Text));
 }
 
 void MonitorController::ApplyLookupName(ItemId item, const QString& name)

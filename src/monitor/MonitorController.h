@@ -4,6 +4,7 @@
 #include "monitor/MonitorRuntime.h"
 #include "monitor/OutcomeProcessor.h"
 #include "monitor/RunControl.h"
+#include "monitor/UplinkWatch.h"
 
 #include <QObject>
 #include <QTimer>
@@ -62,6 +63,11 @@ public:
     void Tick();
 
     OutcomeProcessor& Outcomes() { return m_outcomes; }
+    const UplinkWatch& Uplink() const { return m_uplink; }
+    // The engine that carries the echoes and the pool for blocking name look-ups, for the
+    // network tools that send echoes of their own; both stop when the controller closes.
+    EchoEngine& Echo() { return m_runtime->Echo(); }
+    LookupPool& Lookups() { return m_runtime->Lookups(); }
     // The e-mail step run after each outcome when SendEmail is on; none until set.
     void SetEmailStep(EmailStep* step) { m_emailStep = step; }
 
@@ -92,9 +98,13 @@ Q_SIGNALS:
 
 private:
     void ApplyOutcome(const CheckFields& check) override;
-    std::function<void()> PrepareEmailStep(const CheckFields& check) override;
+    void RunEmailStep(const CheckFields& check) override;
     void EndPass(quint64 runEpoch) override;
     void ApplyLookupName(ItemId item, const QString& name) override;
+    void ApplyUplinkVerdict(const UplinkVerdict& verdict) override;
+    // The uplink's change in the events list and the actions journal, and one
+    // notification through the channels set for failures, e-mail included.
+    void AnnounceUplink(const UplinkWatch::Change& change);
 
     void StartPass();
     // A check that was under way at a stop leaves no attempt counter behind.
@@ -104,7 +114,10 @@ private:
     void SetLook(const RunControlLook& look);
 
     HostList& m_hosts;
+    EventsList& m_events;
+    const MonitorClock& m_clock;
     OutcomeProcessor m_outcomes;
+    UplinkWatch m_uplink;
     const std::shared_ptr<MonitorRuntime> m_runtime;
     QTimer m_timer1;
     RunControlLook m_look = InitialRunControlLook();

@@ -92,14 +92,13 @@ void MonitorRuntime::DeliverOutcome(const CheckFields& check)
         owner.ApplyOutcome(check);
         if (!AppSettingsStore().Current().SendEmail)
             return;
-        if (std::function<void()> sending = owner.PrepareEmailStep(check))
-            SendMail(std::move(sending));
+        owner.RunEmailStep(check);
     });
 }
 
 void MonitorRuntime::SendMail(std::function<void()> sending)
 {
-    if (!BeginWork())
+    if (!sending || !BeginWork())
         return;
     const auto self = shared_from_this();
     if (!m_mail->Submit(

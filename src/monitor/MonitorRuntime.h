@@ -23,18 +23,21 @@ class LookupPool;
 class MonitorClock;
 class QObject;
 struct CheckFields;
+struct UplinkVerdict;
 
 // What the monitor's threads deliver to, on the window's thread.
 class MonitorOwner {
 public:
     virtual void ApplyOutcome(const CheckFields& check) = 0;
-    // The e-mail step that follows ApplyOutcome when SendEmail is on: what is to be sent,
-    // for the runtime's mail thread to send (see EmailStep); empty when nothing is.
-    virtual std::function<void()> PrepareEmailStep(const CheckFields& check) = 0;
+    // The e-mail step that follows ApplyOutcome when SendEmail is on; what it prepares goes
+    // out through SendMail.
+    virtual void RunEmailStep(const CheckFields& check) = 0;
     // The end of a scheduler pass started in the given run.
     virtual void EndPass(quint64 runEpoch) = 0;
     // A name look-up's result for the item's Description.
     virtual void ApplyLookupName(ItemId item, const QString& name) = 0;
+    // A pass's verdict on the uplink.
+    virtual void ApplyUplinkVerdict(const UplinkVerdict& verdict) = 0;
 
 protected:
     ~MonitorOwner() = default;
@@ -83,9 +86,11 @@ public:
 
     // The check's outcome for outcome processing, then the e-mail step when SendEmail is
     // on, both on the window's thread, after the outcomes delivered before it; then ends
-    // the check's work (see BeginWork). What the e-mail step prepared goes out on the
-    // mail thread, counted as live work until it is sent.
+    // the check's work (see BeginWork).
     void DeliverOutcome(const CheckFields& check);
+    // Runs sending (prepared on the window's thread, see EmailStep) on the mail thread,
+    // counted as live work until it is sent; nothing when sending is empty.
+    void SendMail(std::function<void()> sending);
 
     // The engines that carry the checks (echo, connects, HTTP) and the pool for blocking
     // name look-ups; all end when the runtime closes.
@@ -117,9 +122,6 @@ public:
     bool Close(std::chrono::milliseconds wait);
 
 private:
-    // Runs sending on the mail thread, counted as live work.
-    void SendMail(std::function<void()> sending);
-
     MonitorRuntime(
         HostList& hosts, MonitorOwner& owner, QObject* ownerContext, const MonitorClock& clock);
     void ThreadEnded();

@@ -41,4 +41,8 @@ public:
     virtual std::function<void()> PrepareFailureMail(
         ItemId item, int outcome, const QString& reason)
         = 0;
+    // A message that stands for no one check (the uplink's), outside the silent window;
+    // item gives the templates their values.
+    virtual std::function<void()> PrepareMail(const MonitoredItem& item, const QString& reason)
+        = 0;
 };

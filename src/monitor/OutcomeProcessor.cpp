@@ -47,8 +47,17 @@ void OutcomeProcessor::SetAppLauncher(AppLauncher* launcher)
 
 bool OutcomeProcessor::ApplyOutcome(const CheckFields& check, bool monitorStopped)
 {
+    const std::optional<MonitoredItem> item = ApplyWithoutNotifying(check, monitorStopped);
+    if (item)
+        NotifyFailure(*item, check);
+    return item.has_value();
+}
+
+std::optional<MonitoredItem> OutcomeProcessor::ApplyWithoutNotifying(
+    const CheckFields& check, bool monitorStopped)
+{
     if (monitorStopped)
-        return false;
+        return std::nullopt;
     const QDateTime now = m_clock.Now();
     const QString lastCheck = DateTimeText(now);
     const bool hasOutcome = check.CheckOutcome == OutcomeOK || check.CheckOutcome == OutcomeError
@@ -78,18 +87,27 @@ bool OutcomeProcessor::ApplyOutcome(const CheckFields& check, bool monitorStoppe
         item = target;
     });
     if (!exists)
-        return false;
+        return std::nullopt;
 
     if (check.CheckOutcome != OutcomeOK) {
         m_events.Add({ check.CheckOutcome, item.LastCheck, item.Host, item.MethodText,
             check.CheckReason, item.Id });
     }
     WriteHostJournal(item, check);
+    return item;
+}
+
+void OutcomeProcessor::NotifyFailure(const MonitoredItem& item, const CheckFields& check)
+{
     if (item.NotifyWhenDown == 1
-        && (check.CheckOutcome == OutcomeError || check.CheckOutcome == OutcomeFailure)
-        && !m_flags.SilentNow)
-        Notify(item, check);
-    return true;
+        && (check.CheckOutcome == OutcomeError || check.CheckOutcome == OutcomeFailure))
+        NotifyChannels(check.CheckOutcome, item, check.CheckReason);
+}
+
+void OutcomeProcessor::NotifyChannels(int outcome, const MonitoredItem& item, const QString& reason)
+{
+    if (!m_flags.SilentNow)
+        Notify(outcome, item, reason);
 }
 
 void OutcomeProcessor::WriteHostJournal(const MonitoredItem& item, const CheckFields& check) const
@@ -104,17 +122,15 @@ void OutcomeProcessor::WriteHostJournal(const MonitoredItem& item, const CheckFi
     }
 }
 
-void OutcomeProcessor::Notify(const MonitoredItem& item, const CheckFields& check)
+void OutcomeProcessor::Notify(int outcome, const MonitoredItem& item, const QString& reason)
 {
     const AppSettings settings = AppSettingsStore().Current();
     if (settings.Baloon && m_popup)
-        m_popup->ShowPopup(check.CheckOutcome, item, check.CheckReason);
+        m_popup->ShowPopup(outcome, item, reason);
     if (settings.SendICQ && m_icq)
-        m_icq->SendIcqNotification(
-            ExpandMessageTemplate(settings.ICQMessage, item, check.CheckReason));
+        m_icq->SendIcqNotification(ExpandMessageTemplate(settings.ICQMessage, item, reason));
     if (settings.SendSMS && m_sms && m_sms->IsConnected()) {
-        m_sms->SendSms(
-            settings.Number, ExpandMessageTemplate(settings.SMSTemplate, item, check.CheckReason));
+        m_sms->SendSms(settings.Number, ExpandMessageTemplate(settings.SMSTemplate, item, reason));
         WriteJournalEntry(
             SmsJournal, { QStringLiteral("SMS notify sended to ") + settings.Number + u'.' });
     }

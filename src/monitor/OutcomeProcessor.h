@@ -41,6 +41,16 @@ public:
     // Drops the outcome, changing nothing, while monitorStopped or when the item is gone;
     // true when it was applied.
     bool ApplyOutcome(const CheckFields& check, bool monitorStopped);
+    // ApplyOutcome without its notification step, which the caller sends or not; the item
+    // as the outcome left it, or nothing when the outcome was dropped.
+    std::optional<MonitoredItem> ApplyWithoutNotifying(
+        const CheckFields& check, bool monitorStopped);
+    // The notification step of an applied outcome: the channels, for an Error or Failure
+    // of an item that asks for it, outside the silent window.
+    void NotifyFailure(const MonitoredItem& item, const CheckFields& check);
+    // The channels for a notification that stands for no one check (the uplink's), outside
+    // the silent window; item gives the message templates their values.
+    void NotifyChannels(int outcome, const MonitoredItem& item, const QString& reason);
 
     void SetPopupChannel(PopupChannel* popup) { m_popup = popup; }
     void SetIcqChannel(IcqChannel* icq) { m_icq = icq; }
@@ -51,7 +61,7 @@ public:
 
 private:
     void WriteHostJournal(const MonitoredItem& item, const CheckFields& check) const;
-    void Notify(const MonitoredItem& item, const CheckFields& check);
+    void Notify(int outcome, const MonitoredItem& item, const QString& reason);
 
     HostList& m_hosts;
     EventsList& m_events;

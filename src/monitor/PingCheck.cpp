@@ -110,6 +110,7 @@ void PingCheck::Resolved(const Ipv4Lookup& lookup)
         FailEveryAttempt(SystemErrorText(m_channel.Error));
     } else {
         m_request.Address = *lookup.Address;
+        m_check.CheckAddress = *lookup.Address;
         m_request.Channel = m_channel.Number;
         SendAttempt();
     }

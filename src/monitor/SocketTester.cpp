@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 namespace {
@@ -79,7 +80,10 @@ void StartSocketTest(ConnectEngine& engine, const CheckFields& fields, const QSt
         done(check, false);
         return;
     }
-    engine.Connect(type, DottedIpv4Address(check.CheckHost), port,
+    const quint32 address = DottedIpv4Address(check.CheckHost);
+    if (address != INADDR_NONE)
+        check.CheckAddress = ntohl(address);
+    engine.Connect(type, address, port,
         [check, done = std::move(done)](const ConnectEngine::Result& result) mutable {
             if (!result.Abandoned)
                 Classify(check, { result.SocketMade, result.Error }, result.ElapsedMs);

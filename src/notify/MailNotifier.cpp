@@ -19,15 +19,28 @@ std::function<void()> MailNotifier::PrepareFailureMail(
     const std::optional<MonitoredItem> found = m_hosts.ItemById(item);
     if (!found)
         return {};
+    return PrepareForEveryRecipient(*found, reason);
+}
+
+std::function<void()> MailNotifier::PrepareMail(const MonitoredItem& item, const QString& reason)
+{
+    if (m_flags.SilentNow)
+        return {};
+    return PrepareForEveryRecipient(item, reason);
+}
+
+std::function<void()> MailNotifier::PrepareForEveryRecipient(
+    const MonitoredItem& item, const QString& reason) const
+{
     const AppSettings settings = m_settings.Current();
     if (settings.MailRecipients.isEmpty())
         return {};
     const SmtpAccount account { settings.NotifyServer, settings.Username, settings.NotifyPassword,
         {} };
     MailMessage message;
-    message.Subject = ExpandMessageTemplate(settings.Subject, *found, reason);
+    message.Subject = ExpandMessageTemplate(settings.Subject, item, reason);
     message.From = settings.Sender;
-    message.TextBody = ExpandMessageTemplate(settings.Message, *found, reason);
+    message.TextBody = ExpandMessageTemplate(settings.Message, item, reason);
 
     return [account, message, recipients = settings.MailRecipients,
                journalSuccess = settings.MailSuccess,

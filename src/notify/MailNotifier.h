@@ -22,10 +22,14 @@ public:
     // "_SYS_mailer" records. The sending holds copies only.
     std::function<void()> PrepareFailureMail(
         ItemId item, int outcome, const QString& reason) override;
+    std::function<void()> PrepareMail(const MonitoredItem& item, const QString& reason) override;
     // Prepares and sends at once, on the calling thread.
     void SendFailureMail(ItemId item, int outcome, const QString& reason);
 
 private:
+    std::function<void()> PrepareForEveryRecipient(
+        const MonitoredItem& item, const QString& reason) const;
+
     const HostList& m_hosts;
     const ChannelFlags& m_flags;
     const SettingsStore& m_settings;

@@ -2,21 +2,23 @@
 
 #include "common/HandOverGate.h"
 #include "common/TextFields.h"
+#include "monitor/EchoEngine.h"
+#include "monitor/LookupPool.h"
 #include "monitor/PingTester.h"
 #include "platform/HostLookup.h"
-#include "platform/IcmpEcho.h"
 #include "platform/SocketLayer.h"
 
-#include <QThreadPool>
+#include <arpa/inet.h>
+
+#include <mutex>
 
 namespace {
 
 constexpr int SweepTtl = 32;
 constexpr int SweepTimeoutMs = 1000;
 constexpr int SweepRequestSize = 32;
-// Echoes of the pool in flight at once. A range of 255 silent addresses settles in
-// about four time-outs; one that answers, in a moment.
-constexpr int SweepPoolThreads = 64;
+
+const RangePingResult ErrorResult { QStringLiteral("Error"), false };
 
 std::optional<int> ByteValue(const QString& text)
 {
@@ -27,32 +29,66 @@ std::optional<int> ByteValue(const QString& text)
     return value;
 }
 
-class ThreadPoolSweepEchoes final : public SweepEchoes {
-public:
-    ThreadPoolSweepEchoes()
-    {
-        m_pool.setMaxThreadCount(SweepPoolThreads);
-        m_pool.setObjectName(QStringLiteral("RangeSweep"));
-    }
+RangePingResult SweepVerdict(const EchoAttemptResult& result)
+{
+    if (result.Status != IpSuccess)
+        return { QStringLiteral("Failure"), false };
+    return { EchoResultText(result.RoundTripMs), true };
+}
 
-    void PingAll(const QStringList& addresses, std::shared_ptr<const CancelFlag> cancel,
-        Report report) override
-    {
-        const auto shared = std::make_shared<const Report>(std::move(report));
-        for (int row = 0; row < addresses.size(); ++row) {
-            m_pool.start([address = addresses[row], row, cancel, shared] {
-                if (cancel->IsCancelled())
-                    return;
-                const RangePingResult result = PingRangeAddress(address, *cancel);
-                if (!cancel->IsCancelled())
-                    (*shared)(row, result);
-            });
-        }
-    }
+} // namespace
 
-private:
-    QThreadPool m_pool;
+struct EngineSweepEchoes::EngineLink {
+    explicit EngineLink(EchoEngine& engine)
+        : Engine(&engine)
+    {
+    }
+    std::mutex Mutex;
+    EchoEngine* Engine;
 };
+
+namespace {
+
+// What one sweep shares with its echoes and look-ups, which end on other threads.
+struct SweepState {
+    std::shared_ptr<EngineSweepEchoes::EngineLink> Link;
+    int Channel;
+    std::shared_ptr<const CancelFlag> Cancel;
+    SweepEchoes::Report Report;
+
+    void Send(const std::shared_ptr<SweepState>& self, int row, quint32 address) const
+    {
+        if (Cancel->IsCancelled())
+            return;
+        EchoAttempt attempt;
+        attempt.Address = address;
+        attempt.Ttl = SweepTtl;
+        attempt.TimeoutMs = SweepTimeoutMs;
+        attempt.Data = EchoRequestData(SweepRequestSize);
+        attempt.Channel = Channel;
+        // An attempt abandoned because the engine stops belongs to a program that is
+        // closing: nobody waits for its row any more.
+        attempt.Done = [self, row](const EchoAttemptResult& result) {
+            if (!result.Abandoned && !self->Cancel->IsCancelled())
+                self->Report(row, SweepVerdict(result));
+        };
+        std::lock_guard lock(Link->Mutex);
+        if (!Link->Engine)
+            return;
+        // Refused only by an engine that is stopping; the row still gets its verdict, so
+        // the sweep always settles.
+        if (!Link->Engine->Submit(std::move(attempt)))
+            Report(row, ErrorResult);
+    }
+};
+
+std::optional<quint32> DottedQuad(const QString& address)
+{
+    in_addr literal {};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &literal) != 1)
+        return std::nullopt;
+    return ntohl(literal.s_addr);
+}
 
 } // namespace
 
@@ -77,31 +113,53 @@ std::optional<QStringList> ParseAddressRange(const QString& text)
     return addresses;
 }
 
-RangePingResult PingRangeAddress(const QString& address, const CancelFlag& cancel)
+EngineSweepEchoes::EngineSweepEchoes(EchoEngine& engine, LookupPool& lookups)
+    : m_link(std::make_shared<EngineLink>(engine))
+    , m_lookups(lookups)
 {
-    const RangePingResult error { QStringLiteral("Error"), false };
-    if (SocketLayerStartError())
-        return error;
-    const Ipv4Lookup lookup = LookUpIpv4(address);
-    if (!lookup.Address)
-        return error;
-    EchoRequest request;
-    request.Address = *lookup.Address;
-    request.Ttl = SweepTtl;
-    request.TimeoutMs = SweepTimeoutMs;
-    request.Data = EchoRequestData(SweepRequestSize);
-    const EchoReply reply = SendIcmpEcho(request, cancel);
-    if (reply.Kind == EchoSocketKind::None)
-        return error;
-    if (reply.Status != IpSuccess)
-        return { QStringLiteral("Failure"), false };
-    return { EchoResultText(reply.RoundTripMs), true };
 }
 
-SweepEchoes& PooledSweepEchoes()
+EngineSweepEchoes::~EngineSweepEchoes()
 {
-    static ThreadPoolSweepEchoes echoes;
-    return echoes;
+    std::lock_guard lock(m_link->Mutex);
+    m_link->Engine = nullptr;
+}
+
+void EngineSweepEchoes::PingAll(
+    const QStringList& addresses, std::shared_ptr<const CancelFlag> cancel, Report report)
+{
+    // A socket belongs to the network namespace of the thread that makes it: the channel
+    // is chosen here, on the thread that starts the sweep.
+    const EchoEngine::Channel channel
+        = SocketLayerStartError() ? EchoEngine::Channel {} : m_link->Engine->ChannelHere();
+    if (channel.Number < 0) {
+        for (int row = 0; row < addresses.size() && !cancel->IsCancelled(); ++row)
+            report(row, ErrorResult);
+        return;
+    }
+    const auto state = std::make_shared<SweepState>(
+        SweepState { m_link, channel.Number, std::move(cancel), std::move(report) });
+    for (int row = 0; row < addresses.size(); ++row) {
+        if (const std::optional<quint32> address = DottedQuad(addresses[row])) {
+            state->Send(state, row, *address);
+            continue;
+        }
+        // Texts the resolver has to read (a byte with a leading zero, a sign) may block
+        // in it, so they are looked up where a dead name server holds up no other work.
+        const bool queued = m_lookups.Submit(
+            [state, row, text = addresses[row]] {
+                if (state->Cancel->IsCancelled())
+                    return;
+                const Ipv4Lookup lookup = LookUpIpv4(text);
+                if (lookup.Address)
+                    state->Send(state, row, *lookup.Address);
+                else if (!state->Cancel->IsCancelled())
+                    state->Report(row, ErrorResult);
+            },
+            {});
+        if (!queued)
+            state->Report(row, ErrorResult);
+    }
 }
 
 RangeSweep::RangeSweep(SweepEchoes& echoes, QObject* parent)
@@ -126,14 +184,18 @@ void RangeSweep::Start(const QStringList& addresses)
         return;
     }
     // The gate, not this object, is what the echoes hold: once it is closed (by Cancel or
-    // by this object going away) a result that arrives runs nothing.
+    // by this object going away) a result that arrives runs nothing. Results are posted,
+    // never waited for: the echo engine's thread, which reports them, serves the monitor
+    // too.
     m_echoes.PingAll(
         addresses, m_cancel, [gate = m_gate, this](int row, const RangePingResult& result) {
-            gate->Run([this, row, result] {
-                Q_EMIT Answered(row, result);
-                if (--m_outstanding == 0)
-                    Q_EMIT Settled();
-            });
+            gate->Post(
+                [this, row, result] {
+                    Q_EMIT Answered(row, result);
+                    if (--m_outstanding == 0)
+                        Q_EMIT Settled();
+                },
+                {});
         });
 }
 

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+class EchoEngine;
 class HandOverGate;
+class LookupPool;
 
 // The addresses of a range text "A.B.C.S-E": the three leading bytes exactly as typed,
 // then every value from S to E in rising order (none when E is below S). Nothing when a
@@ -25,14 +27,10 @@ struct RangePingResult {
 };
 Q_DECLARE_METATYPE(RangePingResult)
 
-// One echo to the address as a sweep sends it: TTL 32, a 1000 ms time-out, one attempt,
-// through the same echo code as the monitor's ping check.
-RangePingResult PingRangeAddress(const QString& address, const CancelFlag& cancel);
-
 // How a sweep's echoes go out. PingAll returns at once; report is then called once per
-// address with its row, from any thread, possibly from several at once, and blocks until
-// the caller took the result. Once cancel is set, addresses not yet pinged are skipped
-// and pings in flight give up soon.
+// address with its row, from any thread, possibly from several at once, and returns at
+// once without waiting for the result to be taken. Once cancel is set, addresses not yet
+// pinged are skipped and no result of a ping still in flight is reported.
 class SweepEchoes {
 public:
     using Report = std::function<void(int row, const RangePingResult& result)>;
@@ -42,9 +40,30 @@ public:
         = 0;
 };
 
-// The process's sweep echoes: a bounded pool of threads, each sending one echo at a time
-// through PingRangeAddress, so a sweep of a whole range never takes a thread per address.
-SweepEchoes& PooledSweepEchoes();
+// The sweep's echoes sent through the monitor's echo engine, so a sweep of a whole range
+// takes no thread of its own: one echo per address as a sweep sends it (TTL 32, a 1000 ms
+// time-out, one attempt), all queued at once; an address that is not a dotted quad is
+// looked up first in the monitor's look-up pool. The engine's socket is the one of the
+// network namespace of the thread that calls PingAll. Engine and pool must outlive this
+// object; a look-up that ends after it is gone sends nothing.
+class EngineSweepEchoes final : public SweepEchoes {
+public:
+    EngineSweepEchoes(EchoEngine& engine, LookupPool& lookups);
+    ~EngineSweepEchoes() override;
+
+    EngineSweepEchoes(const EngineSweepEchoes&) = delete;
+    EngineSweepEchoes& operator=(const EngineSweepEchoes&) = delete;
+
+    void PingAll(const QStringList& addresses, std::shared_ptr<const CancelFlag> cancel,
+        Report report) override;
+
+    // The engine as the sweeps' look-ups reach it: cut off when this object goes.
+    struct EngineLink;
+
+private:
+    const std::shared_ptr<EngineLink> m_link;
+    LookupPool& m_lookups;
+};
 
 // One sweep over a built range. Results are applied on the thread that owns the object,
 // one at a time, in the order the answers come in; once the object is cancelled or gone,

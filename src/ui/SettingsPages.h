@@ -77,6 +77,7 @@ private:
     QCheckBox* cbAutoMonitoring = nullptr;
     QCheckBox* cbUpdate = nullptr;
     QCheckBox* cbHideOnRun = nullptr;
+    QCheckBox* cbUplinkAware = nullptr;
     QListWidget* lbColumns = nullptr;
     QCheckBox* cbSticky = nullptr;
     QCheckBox* cbStayOnTop = nullptr;

@@ -61,9 +61,10 @@ void AllowOnly(QLineEdit* edit, const QString& pattern)
 
 } // namespace
 
-TForm2::TForm2(HostList& hosts, QWidget* parent)
+TForm2::TForm2(HostList& hosts, SweepEchoes& echoes, QWidget* parent)
     : QDialog(parent)
     , m_hosts(hosts)
+    , m_echoes(&echoes)
 {
     setObjectName(QStringLiteral("Form2"));
     setModal(true);

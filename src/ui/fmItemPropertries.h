@@ -51,7 +51,8 @@ class TForm2 : public QDialog {
 public:
     enum Mode { AddMode = 0, EditMode = 1 };
 
-    explicit TForm2(HostList& hosts, QWidget* parent = nullptr);
+    // The range sweep's echoes go out through echoes.
+    TForm2(HostList& hosts, SweepEchoes& echoes, QWidget* parent = nullptr);
 
     // Called at every opening: sets the dialog's shape for the mode at once, so that it is
     // centred at its final size, and its fields at the next showing. Showings after that
@@ -66,7 +67,7 @@ public:
     void AddTester();
     void EditTester();
 
-    // Where the range sweep's echoes go out (the process's pool unless a test says).
+    // Where the range sweep's echoes go out from now on.
     void SetSweepEchoes(SweepEchoes& echoes) { m_echoes = &echoes; }
     // Lists the range of the range text and pings every address of it.
     void BuildRange();
@@ -121,7 +122,7 @@ private:
     QTreeWidget* ListView1 = nullptr;
     QProgressBar* m_rangeProgress = nullptr;
     QMenu* m_rangeMenu = nullptr;
-    SweepEchoes* m_echoes = &PooledSweepEchoes();
+    SweepEchoes* m_echoes;
     // The sweep of the range the list shows; gone once the list is.
     std::unique_ptr<RangeSweep> m_sweep;
     QDialogButtonBox* RzDialogButtons1 = nullptr;

@@ -87,7 +87,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     CreateUpdateCheck();
     WatchApplicationQuit();
     RunStartUp();
-    m_form2 = new TForm2(m_hosts, this);
+    m_form2 = new TForm2(m_hosts, m_sweepEchoes, this);
     m_form3 = new TForm3(this);
     SettingsServices services;
     services.Server = &m_reportServer;

@@ -14,6 +14,7 @@
 #include "report/ReportServer.h"
 #include "tools/ConnectionsTable.h"
 #include "tools/InterfacesTable.h"
+#include "tools/RangeSweep.h"
 #include "tools/ToolLauncher.h"
 #include "ui/MediaSoundPlayer.h"
 
@@ -202,6 +203,7 @@ private:
     EventsList m_events;
     MediaSoundPlayer m_soundPlayer;
     MonitorController m_controller;
+    EngineSweepEchoes m_sweepEchoes { m_controller.Echo(), m_controller.Lookups() };
     GsmModem m_modem;
     MailNotifier m_mailer;
     SilentMode m_silent;

@@ -122,7 +122,10 @@ void TForm9::ShowPopup(int outcome, const MonitoredItem& item, const QString& re
         PlaceInCorner();
     }
     raise();
-    Label1->setText(outcome == OutcomeError ? QStringLiteral("Error") : QStringLiteral("Failure"));
+    // An OK comes only for the uplink's return.
+    Label1->setText(outcome == OutcomeError ? QStringLiteral("Error")
+            : outcome == OutcomeOK          ? QStringLiteral("OK")
+                                            : QStringLiteral("Failure"));
     Label3->setText(QStringLiteral("Host: ") + item.Host);
     Label4->setText(QStringLiteral("Description: ") + item.Description);
     Label5->setText(reason);

@@ -116,11 +116,20 @@ GeneralPage::GeneralPage(QWidget* parent)
     windowLayout->addWidget(cbAskBeforeStop);
     connect(cbHideOnIdle, &QCheckBox::toggled, seHideOnIdleInterval, &QWidget::setEnabled);
 
+    QGroupBox* alarms = NewGroup("gbAlarms", QStringLiteral(" Alarms "), this);
+    cbUplinkAware = NewCheckBox("cbUplinkAware", QStringLiteral("Uplink-aware alarms"), alarms);
+    cbUplinkAware->setToolTip(QStringLiteral(
+        "While the default gateway does not answer, hosts beyond it raise one alarm for "
+        "the uplink instead of one each"));
+    auto* alarmsLayout = new QVBoxLayout(alarms);
+    alarmsLayout->addWidget(cbUplinkAware);
+
     auto* grid = new QGridLayout;
     grid->addWidget(priority, 0, 0);
     grid->addWidget(startup, 0, 1);
     grid->addWidget(columns, 1, 0);
     grid->addWidget(window, 1, 1);
+    grid->addWidget(alarms, 2, 0, 1, 2);
     Body()->addLayout(grid);
 }
 
@@ -132,6 +141,7 @@ void GeneralPage::Load(const SettingsForm& form)
     cbAutoMonitoring->setChecked(s.AutoMonitoring);
     cbUpdate->setChecked(s.Update);
     cbHideOnRun->setChecked(s.HideOnRun);
+    cbUplinkAware->setChecked(s.UplinkAware);
     for (int row = 0; row < lbColumns->count(); ++row)
         lbColumns->item(row)->setCheckState(s.Columns.Shown[row] ? Qt::Checked : Qt::Unchecked);
     cbSticky->setChecked(s.Sticky);
@@ -150,6 +160,7 @@ void GeneralPage::Save(SettingsForm& form) const
     s.AutoMonitoring = cbAutoMonitoring->isChecked();
     s.Update = cbUpdate->isChecked();
     s.HideOnRun = cbHideOnRun->isChecked();
+    s.UplinkAware = cbUplinkAware->isChecked();
     for (int row = 0; row < lbColumns->count(); ++row)
         s.Columns.Shown[row] = lbColumns->item(row)->checkState() == Qt::Checked;
     s.Sticky = cbSticky->isChecked();

@@ -35,6 +35,7 @@ SettingsForm ChangedForm()
     s.HideOnIdleInterval = 90;
     s.AskBeforeStop = false;
     s.HideOnRun = true;
+    s.UplinkAware = true;
     s.Update = false;
     s.AutoMonitoring = true;
     s.SuccessLog = true;
@@ -109,23 +110,44 @@ private Q_SLOTS:
         QVERIFY(SaveSettingsDialog(ini, ChangedForm(), Exe));
 
         const std::pair<const char*, const char*> expected[] = {
-            { "Options/CSVLog", "0" }, { "Options/TXTLog", "1" }, { "Options/Priority", "3" },
-            { "Options/RequestSize", "64" }, { "Options/TTL", "200" },
-            { "Options/Timeout", "750" }, { "Options/Retries", "2" },
-            { "Options/NotifyInterval", "7000" }, { "PortScanner/FromPort", "20" },
-            { "PortScanner/ToPort", "80" }, { "PortScanner/Sockets", "10" },
-            { "PortScanner/Timeout", "3" }, { "Options/RunWithWindows", "0" },
-            { "Options/HideOnIdleInterval", "90" }, { "Options/AskBeforeStop", "0" },
-            { "Options/AutoMonitoring", "1" }, { "Notify/Blinking", "0" },
-            { "Notify/Custom", "0" }, { "Notify/CustomApplication", "/usr/bin/notify-send" },
-            { "Notify/Silent", "0" }, { "Notify/SilentAt", "" }, { "Notify/SilentTo", "" },
-            { "WebServ/Active", "1" }, { "WebServ/BindPort", "8081" }, { "WebServ/Metrics", "1" },
-            { "WebPage/RefreshInterval", "9" }, { "ICQAccount/UIN", "0" },
-            { "ICQAuth/Port", "5190" }, { "ICQProxy/Type", "4" }, { "ICQProxy/Port", "0" },
-            { "ICQProxy/Password", "" }, { "Show columns/Host", "0" },
-            { "Show columns/Last check", "0" }, { "Show columns/Uptime", "1" },
+            { "Options/CSVLog", "0" },
+            { "Options/TXTLog", "1" },
+            { "Options/Priority", "3" },
+            { "Options/RequestSize", "64" },
+            { "Options/TTL", "200" },
+            { "Options/Timeout", "750" },
+            { "Options/Retries", "2" },
+            { "Options/NotifyInterval", "7000" },
+            { "PortScanner/FromPort", "20" },
+            { "PortScanner/ToPort", "80" },
+            { "PortScanner/Sockets", "10" },
+            { "PortScanner/Timeout", "3" },
+            { "Options/RunWithWindows", "0" },
+            { "Options/HideOnIdleInterval", "90" },
+            { "Options/AskBeforeStop", "0" },
+            { "Options/AutoMonitoring", "1" },
+            { "Options/UplinkAware", "1" },
+            { "Notify/Blinking", "0" },
+            { "Notify/Custom", "0" },
+            { "Notify/CustomApplication", "/usr/bin/notify-send" },
+            { "Notify/Silent", "0" },
+            { "Notify/SilentAt", "" },
+            { "Notify/SilentTo", "" },
+            { "WebServ/Active", "1" },
+            { "WebServ/BindPort", "8081" },
+            { "WebServ/Metrics", "1" },
+            { "WebPage/RefreshInterval", "9" },
+            { "ICQAccount/UIN", "0" },
+            { "ICQAuth/Port", "5190" },
+            { "ICQProxy/Type", "4" },
+            { "ICQProxy/Port", "0" },
+            { "ICQProxy/Password", "" },
+            { "Show columns/Host", "0" },
+            { "Show columns/Last check", "0" },
+            { "Show columns/Uptime", "1" },
             { "Show columns/History", "0" },
-            { "GSM/Port", "/dev/ttyUSB0" }, { "GSM/SMSTemplate", "%time% %hostname%" },
+            { "GSM/Port", "/dev/ttyUSB0" },
+            { "GSM/SMSTemplate", "%time% %hostname%" },
         };
         for (const auto& [path, value] : expected) {
             const QStringList parts = QString::fromLatin1(path).split(u'/');
@@ -146,6 +168,7 @@ private Q_SLOTS:
         QCOMPARE(read.Values.NotifyPassword, QStringLiteral("mail secret"));
         QCOMPARE(read.Values.IcqRecipients, ChangedForm().Values.IcqRecipients);
         QCOMPARE(read.Values.Sound, ChangedForm().Values.Sound);
+        QVERIFY(read.Values.UplinkAware);
     }
 
     void silentTimesWrittenWhenOn()

@@ -1,8 +1,7 @@
 #include "support/HeldSweepEchoes.h"
 
-#include <QTest>
+#include <QCoreApplication>
 
-#include <atomic>
 #include <thread>
 
 void HeldSweepEchoes::PingAll(
@@ -19,14 +18,12 @@ bool HeldSweepEchoes::Cancelled(int sweep) const
 void HeldSweepEchoes::AnswerAll(int sweep, const RangePingResult& result)
 {
     const Sweep& held = m_sweeps.at(size_t(sweep));
-    std::atomic<bool> done { false };
-    std::thread answering([&held, &result, &done] {
+    std::thread answering([&held, &result] {
         for (int row = 0; row < held.count; ++row)
             held.report(row, result);
-        done = true;
     });
-    // A hand-over nobody takes would keep the answering thread forever.
-    if (!QTest::qWaitFor([&done] { return done.load(); }, 10000))
-        qFatal("the sweep's answers were neither taken nor dropped");
     answering.join();
+    // The answers were handed over before the join; what reached the sweep's thread is
+    // served here, so a result that should have been dropped shows at once.
+    QCoreApplication::processEvents();
 }

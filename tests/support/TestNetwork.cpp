@@ -27,8 +27,8 @@ bool RunIp(const QStringList& arguments, const QByteArray& input = {})
         && ip.exitCode() == 0;
 }
 
-// Runs ip with one command per line of commands, inside the namespace when one is named:
-// one process for many steps keeps the set-up quick.
+} // namespace
+
 bool RunIpBatch(const QString& inside, const QStringList& commands)
 {
     QStringList arguments;
@@ -37,8 +37,6 @@ bool RunIpBatch(const QString& inside, const QStringList& commands)
     arguments << QStringLiteral("-batch") << QStringLiteral("-");
     return RunIp(arguments, commands.join(u'\n').toUtf8() + '\n');
 }
-
-} // namespace
 
 TestNetwork::TestNetwork()
 {
@@ -95,11 +93,16 @@ QString TestNetwork::ClientPath() const
 }
 
 ClientScope::ClientScope(const TestNetwork& network)
+    : ClientScope(network.SkipReason().isEmpty() ? network.ClientPath() : QString())
 {
-    if (!network.SkipReason().isEmpty())
+}
+
+ClientScope::ClientScope(const QString& namespacePath)
+{
+    if (namespacePath.isEmpty())
         return;
     m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    const int client = ::open(network.ClientPath().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    const int client = ::open(namespacePath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     m_inside = m_home >= 0 && client >= 0 && ::setns(client, CLONE_NEWNET) == 0;
     if (client >= 0)
         ::close(client);

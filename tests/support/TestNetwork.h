@@ -48,10 +48,16 @@ private:
     QString m_skipReason;
 };
 
+// Runs ip with one command per line of commands, inside the named namespace when one is
+// named: one process for many steps keeps a set-up quick. Whether every step worked.
+bool RunIpBatch(const QString& inside, const QStringList& commands);
+
 // Keeps the calling thread inside the client namespace while it lives.
 class ClientScope {
 public:
     explicit ClientScope(const TestNetwork& network);
+    // Inside the namespace of that path (/run/netns/NAME); outside when it is empty.
+    explicit ClientScope(const QString& namespacePath);
     ~ClientScope();
 
     ClientScope(const ClientScope&) = delete;

@@ -1,3 +1,5 @@
+#include "monitor/EchoEngine.h"
+#include "monitor/LookupPool.h"
 #include "platform/SocketLayer.h"
 #include "support/HeldSweepEchoes.h"
 #include "support/TestNetwork.h"
@@ -11,6 +13,26 @@ namespace {
 
 const QRegularExpression OkText(QStringLiteral("^OK \\(\\d+ ms\\)$"));
 const RangePingResult Ok { QStringLiteral("OK (1 ms)"), true };
+
+// A sweep over an echo engine and look-up pool of its own, as the program's dialog has
+// over the monitor's, with its results and settling recorded.
+struct EngineSweep {
+    EchoEngine engine;
+    LookupPool lookups;
+    EngineSweepEchoes echoes { engine, lookups };
+    RangeSweep sweep { echoes };
+    QSignalSpy answered { &sweep, &RangeSweep::Answered };
+    QSignalSpy settled { &sweep, &RangeSweep::Settled };
+
+    // Each row's result, once every row has one.
+    QList<RangePingResult> Results() const
+    {
+        QList<RangePingResult> results(answered.size());
+        for (const QList<QVariant>& signal : answered)
+            results[signal.at(0).toInt()] = signal.at(1).value<RangePingResult>();
+        return results;
+    }
+};
 
 } // namespace
 
@@ -61,49 +83,70 @@ private Q_SLOTS:
     void loopbackSweep()
     {
         SKIP_WITHOUT_ECHO();
-        RangeSweep sweep(PooledSweepEchoes());
-        QSignalSpy answered(&sweep, &RangeSweep::Answered);
-        QSignalSpy settled(&sweep, &RangeSweep::Settled);
+        EngineSweep s;
         const QStringList addresses = *ParseAddressRange("127.0.0.1-100");
-        sweep.Start(addresses);
-        QVERIFY(settled.wait(10000));
-        QCOMPARE(answered.size(), addresses.size());
+        s.sweep.Start(addresses);
+        QVERIFY(s.settled.wait(10000));
+        QCOMPARE(s.answered.size(), addresses.size());
         QSet<int> rows;
-        for (const QList<QVariant>& signal : answered) {
+        for (const QList<QVariant>& signal : s.answered)
             rows.insert(signal.at(0).toInt());
-            const auto result = signal.at(1).value<RangePingResult>();
+        QCOMPARE(rows.size(), addresses.size());
+        for (const RangePingResult& result : s.Results()) {
             QVERIFY2(OkText.match(result.Text).hasMatch(), qPrintable(result.Text));
             QVERIFY(result.Answered);
         }
-        QCOMPARE(rows.size(), addresses.size());
     }
 
-    void pingResults_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("no answer") << TestNetwork::RouterBlackhole << "Failure";
-        QTest::newRow("unreachable") << TestNetwork::RouterUnreachable << "Failure";
-        QTest::newRow("name that does not resolve") << "orvane-sweep.invalid"
-                                                    << "Error";
-    }
-
+    // One sweep over addresses that each end their own way, behind a router: every row
+    // gets the verdict of its own address, whatever order they end in.
     void pingResults()
     {
         ENTER_TEST_NETWORK();
-        QFETCH(QString, address);
-        const RangePingResult result = PingRangeAddress(address, CancelFlag());
-        QTEST(result.Text, "text");
-        QVERIFY(!result.Answered);
+        SKIP_WITHOUT_ECHO();
+        EngineSweep s;
+        const QStringList addresses { TestNetwork::RouterBlackhole, TestNetwork::RouterAddress,
+            TestNetwork::RouterUnreachable, "orvane-sweep.invalid" };
+        const QStringList texts { "Failure", "OK", "Failure", "Error" };
+        s.sweep.Start(addresses);
+        QVERIFY(s.settled.wait(10000));
+        QCOMPARE(s.answered.size(), addresses.size());
+        const QList<RangePingResult> results = s.Results();
+        for (int row = 0; row < addresses.size(); ++row) {
+            QVERIFY2(results[row].Text.startsWith(texts[row]),
+                qPrintable(addresses[row] + ": " + results[row].Text));
+            QCOMPARE(results[row].Answered, texts[row] == "OK");
+        }
     }
 
     void socketLayerFailureIsError()
     {
+        EngineSweep s;
         RecordSocketLayerStart(EACCES);
-        const RangePingResult result = PingRangeAddress("127.0.0.1", CancelFlag());
+        s.sweep.Start({ "127.0.0.1", "127.0.0.2" });
         RecordSocketLayerStart(0);
-        QCOMPARE(result.Text, QStringLiteral("Error"));
-        QVERIFY(!result.Answered);
+        QVERIFY(s.settled.wait(10000));
+        QCOMPARE(s.answered.size(), 2);
+        for (const RangePingResult& result : s.Results()) {
+            QCOMPARE(result.Text, QStringLiteral("Error"));
+            QVERIFY(!result.Answered);
+        }
+    }
+
+    // Cancelling drops the results of echoes still in flight: none arrives, even after
+    // they all ended.
+    void cancelDropsEchoesInFlight()
+    {
+        SKIP_WITHOUT_ECHO();
+        EngineSweep s;
+        s.sweep.Start(*ParseAddressRange("127.0.0.1-50"));
+        s.sweep.Cancel();
+        // A fresh sweep on the same engine settles after the first one's echoes ended.
+        RangeSweep later(s.echoes);
+        QSignalSpy settled(&later, &RangeSweep::Settled);
+        later.Start(*ParseAddressRange("127.0.0.1-50"));
+        QVERIFY(settled.wait(10000));
+        QCOMPARE(s.answered.size(), 0);
     }
 
     void heldResults_data()
@@ -125,6 +168,8 @@ private Q_SLOTS:
             sweep.Cancel();
         QCOMPARE(echoes.Cancelled(0), cancelled);
         echoes.AnswerAll(0, Ok);
+        if (!cancelled)
+            QTRY_COMPARE(settled.size(), 1);
         QCOMPARE(answered.size(), cancelled ? 0 : 2);
         QCOMPARE(settled.size(), cancelled ? 0 : 1);
         for (int i = 0; i < answered.size(); ++i)

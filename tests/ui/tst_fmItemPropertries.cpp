@@ -1,4 +1,6 @@
+#include "monitor/EchoEngine.h"
 #include "monitor/HostList.h"
+#include "monitor/LookupPool.h"
 #include "support/HeldSweepEchoes.h"
 #include "support/TestHome.h"
 #include "support/TestNetwork.h"
@@ -65,6 +67,10 @@ class tst_fmItemPropertries : public QObject {
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<HostList> m_hosts;
+    // The dialog's own echoes go through a monitor's engine, as in the program.
+    EchoEngine m_engine;
+    LookupPool m_lookups;
+    EngineSweepEchoes m_echoes { m_engine, m_lookups };
     std::unique_ptr<TForm2> m_form;
 
 private Q_SLOTS:
@@ -73,7 +79,7 @@ private Q_SLOTS:
         m_home = std::make_unique<TestHome>();
         Messages().Script();
         m_hosts = std::make_unique<HostList>();
-        m_form = std::make_unique<TForm2>(*m_hosts);
+        m_form = std::make_unique<TForm2>(*m_hosts, m_echoes);
     }
 
     void cleanup()
@@ -224,8 +230,8 @@ private Q_SLOTS:
         BuildRange("10.0.0.1-2");
         RangeList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         echoes.AnswerAll(0, { "Failure", false });
+        QTRY_COMPARE(RangeList()->topLevelItem(1)->text(1), QString("Failure"));
         QCOMPARE(RangeList()->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QCOMPARE(RangeList()->topLevelItem(1)->text(1), QString("Failure"));
         QVERIFY(BuildButton()->menu());
     }
 
@@ -281,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(RangeList()->topLevelItem(0)->text(1), QString());
         QVERIFY(!BuildButton()->isEnabled());
         echoes.AnswerAll(2, { "Failure", false });
-        QCOMPARE(RangeList()->topLevelItem(0)->text(1), QString("Failure"));
+        QTRY_COMPARE(RangeList()->topLevelItem(0)->text(1), QString("Failure"));
         QVERIFY(BuildButton()->isEnabled());
     }
 
@@ -291,6 +297,7 @@ private Q_SLOTS:
         m_form->SetSweepEchoes(echoes);
         BuildRange("10.0.0.1-3");
         echoes.AnswerAll(0, { "Failure", false });
+        QTRY_VERIFY(BuildButton()->menu());
         TriggerRangeMenu("Check all");
         QCOMPARE(RangeList()->topLevelItem(2)->checkState(0), Qt::Checked);
         RangeList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);

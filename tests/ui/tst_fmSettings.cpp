@@ -130,6 +130,7 @@ private Q_SLOTS:
         ttl->clear();
         QTest::keyClicks(ttl, "64");
         Control<QCheckBox>("cbSticky")->setChecked(false);
+        Control<QCheckBox>("cbUplinkAware")->setChecked(true);
         Control<QSpinBox>("seNotifyInterval")->setValue(7);
         Dialog()->show();
         Control<QPushButton>("btnOK")->click();
@@ -138,6 +139,8 @@ private Q_SLOTS:
         QCOMPARE(Key("Options", "NotifyInterval"), QStringLiteral("7000"));
         QCOMPARE(AppSettingsStore().Current().TTL, 64);
         QVERIFY(!AppSettingsStore().Current().Sticky);
+        QCOMPARE(Key("Options", "UplinkAware"), QStringLiteral("1"));
+        QVERIFY(AppSettingsStore().Current().UplinkAware);
         QVERIFY(ShownTexts().isEmpty());
     }
 

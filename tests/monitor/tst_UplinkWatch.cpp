@@ -1,0 +1,179 @@
+#include "monitor/UplinkWatch.h"
+
+#include "support/FixedClock.h"
+
+#include <QTest>
+
+namespace {
+
+const QDateTime Start(QDate(2024, 3, 5), QTime(10, 0, 0));
+
+constexpr quint32 Gateway = 0xc0a80101; // 192.168.1.1
+constexpr quint32 FarHost = 0xc6336407; // 198.51.100.7
+constexpr quint32 AttachedHost = 0xc0a80128; // 192.168.1.40
+
+const QList<KernelRoute> Routes {
+    { "wlan0", 0, Gateway, 0, KernelRoute::Up | KernelRoute::ViaGateway, 600 },
+    { "wlan0", 0xc0a80100, 0, 0xffffff00, KernelRoute::Up, 600 },
+};
+
+CheckFields Check(int outcome, std::optional<quint32> address)
+{
+    CheckFields check;
+    check.CheckOutcome = outcome;
+    check.CheckAddress = address;
+    return check;
+}
+
+UplinkVerdict Verdict(bool up)
+{
+    return { Routes, Gateway, up };
+}
+
+} // namespace
+
+// The held, dropped and released notifications around the uplink's verdicts; what the
+// monitor does with them is shown end to end in the uplink alarm test.
+class TestUplinkWatch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gateBeforeAndAfterVerdicts_data()
+    {
+        QTest::addColumn<bool>("aware");
+        QTest::addColumn<bool>("down"); // the uplink after the first verdict
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<qint64>("address"); // -1: none known
+        QTest::addColumn<int>("gate"); // once the verdict is in
+        QTest::addColumn<bool>("released"); // what a notification held before it became
+
+        using G = UplinkWatch::Gate;
+        QTest::newRow("off") << false << true << int(OutcomeFailure) << qint64(FarHost)
+                             << int(G::Notify) << true;
+        QTest::newRow("up, far failure")
+            << true << false << int(OutcomeFailure) << qint64(FarHost) << int(G::Notify) << true;
+        QTest::newRow("down, far failure")
+            << true << true << int(OutcomeFailure) << qint64(FarHost) << int(G::Drop) << false;
+        QTest::newRow("down, far error")
+            << true << true << int(OutcomeError) << qint64(FarHost) << int(G::Drop) << false;
+        QTest::newRow("down, attached failure") << true << true << int(OutcomeFailure)
+                                                << qint64(AttachedHost) << int(G::Notify) << true;
+        QTest::newRow("down, loopback failure")
+            << true << true << int(OutcomeFailure) << qint64(0x7f000001) << int(G::Notify) << true;
+        QTest::newRow("down, no address")
+            << true << true << int(OutcomeError) << qint64(-1) << int(G::Drop) << false;
+        QTest::newRow("down, far OK")
+            << true << true << int(OutcomeOK) << qint64(FarHost) << int(G::Notify) << true;
+    }
+    void gateBeforeAndAfterVerdicts()
+    {
+        QFETCH(bool, aware);
+        QFETCH(bool, down);
+        QFETCH(int, outcome);
+        QFETCH(qint64, address);
+        QFETCH(int, gate);
+        QFETCH(bool, released);
+
+        const FixedClock clock(Start);
+        UplinkWatch watch(clock);
+        watch.SetAware(aware);
+        const CheckFields check
+            = Check(outcome, address < 0 ? std::nullopt : std::optional(quint32(address)));
+        bool sent = false;
+        if (aware)
+            watch.ProbeStarted();
+        const bool failing = outcome != OutcomeOK;
+        QCOMPARE(int(watch.GateFor(check)),
+            int(aware && failing ? UplinkWatch::Gate::Hold : UplinkWatch::Gate::Notify));
+        if (watch.GateFor(check) == UplinkWatch::Gate::Hold)
+            watch.Hold(check, [&] { sent = true; });
+        else
+            sent = true;
+        UplinkWatch::VerdictEffects effects = watch.ApplyVerdict(Verdict(!down));
+        for (const auto& notify : effects.Released)
+            notify();
+        QCOMPARE(sent, released);
+        QCOMPARE(int(watch.GateFor(check)), gate);
+        QCOMPARE(effects.Changed.has_value(), aware && down);
+    }
+
+    // One change per transition, with the gateway and how long the uplink was down; a
+    // later pass's verdict of the same kind announces nothing.
+    void changesAreAnnouncedOnce()
+    {
+        FixedClock clock(Start);
+        UplinkWatch watch(clock);
+        watch.SetAware(true);
+        watch.ProbeStarted();
+        std::optional<UplinkWatch::Change> change = watch.ApplyVerdict(Verdict(false)).Changed;
+        QVERIFY(change);
+        QVERIFY(change->Down);
+        QCOMPARE(change->GatewayText, QStringLiteral("192.168.1.1"));
+        QCOMPARE(change->Text, QStringLiteral("Uplink down: gateway 192.168.1.1 does not answer"));
+        watch.ProbeStarted();
+        QVERIFY(!watch.ApplyVerdict(Verdict(false)).Changed);
+        // The default route is gone: still down, the last gateway known still named.
+        watch.ProbeStarted();
+        QVERIFY(!watch.ApplyVerdict({ {}, 0, false }).Changed);
+        clock.Set(Start.addSecs(125));
+        watch.ProbeStarted();
+        change = watch.ApplyVerdict(Verdict(true)).Changed;
+        QVERIFY(change);
+        QVERIFY(!change->Down);
+        QCOMPARE(change->Text, QStringLiteral("Uplink back after 2 min 5 s"));
+        watch.ProbeStarted();
+        QVERIFY(!watch.ApplyVerdict(Verdict(true)).Changed);
+    }
+
+    void noGatewayEverKnown()
+    {
+        const FixedClock clock(Start);
+        UplinkWatch watch(clock);
+        watch.SetAware(true);
+        watch.ProbeStarted();
+        const auto change = watch.ApplyVerdict({ {}, 0, false }).Changed;
+        QVERIFY(change);
+        QCOMPARE(change->Text, QStringLiteral("Uplink down: gateway none does not answer"));
+        // With no route at all, every address would leave by the default route.
+        QCOMPARE(
+            int(watch.GateFor(Check(OutcomeFailure, AttachedHost))), int(UplinkWatch::Gate::Drop));
+    }
+
+    // Turning the option off while down sends what waits and forgets the uplink.
+    void turningOffReleases()
+    {
+        const FixedClock clock(Start);
+        UplinkWatch watch(clock);
+        watch.SetAware(true);
+        watch.ProbeStarted();
+        watch.ApplyVerdict(Verdict(false));
+        watch.ProbeStarted();
+        int sent = 0;
+        watch.Hold(Check(OutcomeFailure, FarHost), [&] { ++sent; });
+        watch.SetAware(false);
+        QCOMPARE(sent, 1);
+        QVERIFY(!watch.IsDown());
+        QCOMPARE(
+            int(watch.GateFor(Check(OutcomeFailure, FarHost))), int(UplinkWatch::Gate::Notify));
+    }
+
+    void downTimeText_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << qint64(0) << "0 s";
+        QTest::newRow("seconds") << qint64(59) << "59 s";
+        QTest::newRow("a minute") << qint64(60) << "1 min 0 s";
+        QTest::newRow("minutes") << qint64(3599) << "59 min 59 s";
+        QTest::newRow("hours") << qint64(7800) << "2 h 10 min";
+        QTest::newRow("days") << qint64(3 * 86400 + 4 * 3600 + 59) << "3 d 4 h";
+    }
+    void downTimeText()
+    {
+        QFETCH(qint64, seconds);
+        QTEST(UplinkDownTimeText(seconds), "text");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUplinkWatch)
+#include "tst_UplinkWatch.moc"
