@@ -5,6 +5,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 #include "ui/OrvApplication.h"
 #include "ui/fmMain.h"
@@ -66,6 +67,8 @@ int main(int argc, char* argv[])
         return TellAlreadyRunning();
     // Journal lines are written off the window's thread from here to the end of the run.
     StartJournalWriter();
+    // Before the first window, so that every window is made in the chosen language.
+    Languages().Restore();
     HostList hosts;
     int exitCode = 0;
     bool workersEnded = true;

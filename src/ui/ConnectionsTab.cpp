@@ -178,7 +178,7 @@ void ConnectionsTab::TerminateSelected()
     // A copy: the table may be refilled while the question is open.
     const ConnectionRow row = m_connections.RowAt(rows.first().row());
     if (!Messages().Ask(window(), ProductName,
-            QStringLiteral("Are you sure want to terminate %1?")
+            tr("Are you sure want to terminate %1?")
                 .arg(row.Cells[ConnectionRow::Process]),
             MessageIcon::Question))
         return;

@@ -57,11 +57,11 @@ QVariant EventsTableModel::data(const QModelIndex& index, int role) const
 
 QVariant EventsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QString Captions[] = { QString(), QStringLiteral("Event Time"),
-        QStringLiteral("Host"), QStringLiteral("Method"), QStringLiteral("Message") };
+    static const char* const Captions[] = { "", QT_TR_NOOP("Event Time"),
+        QT_TR_NOOP("Host"), QT_TR_NOOP("Method"), QT_TR_NOOP("Message") };
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5)
         return {};
-    return Captions[section];
+    return section == 0 ? QString() : tr(Captions[section]);
 }
 
 ItemId EventsTableModel::ItemAt(int row) const

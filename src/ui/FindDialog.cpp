@@ -7,23 +7,23 @@
 #include <QPushButton>
 
 FindDialog::FindDialog(QWidget* parent)
-    : QDialog(parent, Qt::Tool)
+    : LanguageFollower(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("FindDialog1"));
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(tr("Find"));
     setModal(false);
 
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
-    auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    auto* label = new QLabel(tr("Fi&nd what:"), this);
     label->setBuddy(FindEdit);
-    MatchCaseBox = new QCheckBox(QStringLiteral("Match &case"), this);
+    MatchCaseBox = new QCheckBox(tr("Match &case"), this);
     MatchCaseBox->setObjectName(QStringLiteral("MatchCase"));
-    FindNextButton = new QPushButton(QStringLiteral("&Find Next"), this);
+    FindNextButton = new QPushButton(tr("&Find Next"), this);
     FindNextButton->setObjectName(QStringLiteral("FindNext"));
     FindNextButton->setDefault(true);
     FindNextButton->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("Cancel"));
 
     auto* layout = new QGridLayout(this);

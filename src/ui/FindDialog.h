@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -8,7 +10,7 @@ class QPushButton;
 
 // A modeless find dialog that searches forward only: the search text, Match case and a
 // Find Next button that reports each press.
-class FindDialog : public QDialog {
+class FindDialog : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:

@@ -170,20 +170,20 @@ QVariant HostTableModel::data(const QModelIndex& index, int role) const
 
 QVariant HostTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QString Captions[ColumnCount] = {
-        QString(),
-        QStringLiteral("Description"),
-        QStringLiteral("Host"),
-        QStringLiteral("Method"),
-        QStringLiteral("Result"),
-        QStringLiteral("Last Check"),
-        QStringLiteral("Uptime"),
-        QStringLiteral("History"),
+    static const char* const Captions[ColumnCount] = {
+        "",
+        QT_TR_NOOP("Description"),
+        QT_TR_NOOP("Host"),
+        QT_TR_NOOP("Method"),
+        QT_TR_NOOP("Result"),
+        QT_TR_NOOP("Last Check"),
+        QT_TR_NOOP("Uptime"),
+        QT_TR_NOOP("History"),
     };
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return Captions[section];
+        return section == 0 ? QString() : tr(Captions[section]);
     if (role == Qt::TextAlignmentRole && section == UptimeColumn)
         return QVariant(Qt::AlignCenter);
     return {};

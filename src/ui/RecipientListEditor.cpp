@@ -10,24 +10,24 @@
 #include <QPushButton>
 
 const RecipientListTexts IcqListTexts {
-    QStringLiteral("Orvane ICQ sending list"),
-    QStringLiteral("Enter ICQ UIN here:"),
-    QStringLiteral("No ICQ UIN added"),
-    QStringLiteral("Delete All UIN's"),
-    QStringLiteral("Are you sure want to delete all ICQ UINs?"),
+    QT_TR_NOOP("Orvane ICQ sending list"),
+    QT_TR_NOOP("Enter ICQ UIN here:"),
+    QT_TR_NOOP("No ICQ UIN added"),
+    QT_TR_NOOP("Delete All UIN's"),
+    QT_TR_NOOP("Are you sure want to delete all ICQ UINs?"),
 };
 
 const RecipientListTexts MailListTexts {
-    QStringLiteral("Orvane E-mail sending list"),
-    QStringLiteral("Enter e-mail here:"),
-    QStringLiteral("No Email added"),
-    QStringLiteral("Delete All E-mail addresses"),
-    QStringLiteral("Are you sure want to delete all E-mail addresses?"),
+    QT_TR_NOOP("Orvane E-mail sending list"),
+    QT_TR_NOOP("Enter e-mail here:"),
+    QT_TR_NOOP("No Email added"),
+    QT_TR_NOOP("Delete All E-mail addresses"),
+    QT_TR_NOOP("Are you sure want to delete all E-mail addresses?"),
 };
 
 namespace {
 
-const QString ListFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
+const char* const ListFilter = QT_TR_NOOP("Text Files (*.txt);;All Files (*)");
 
 } // namespace
 
@@ -50,9 +50,9 @@ RecipientListEditor::RecipientListEditor(
         m_list->setGridSize(QSize(300 / columns, 18));
     }
 
-    auto* add = new QPushButton(QStringLiteral("Add"), this);
+    auto* add = new QPushButton(tr("Add"), this);
     add->setObjectName(name + QStringLiteral("Add"));
-    auto* listButton = new QPushButton(QStringLiteral("List"), this);
+    auto* listButton = new QPushButton(tr("List"), this);
     listButton->setObjectName(name + QStringLiteral("ListMenuButton"));
     auto* menu = new QMenu(listButton);
     menu->setObjectName(name + QStringLiteral("ListMenu"));
@@ -61,11 +61,11 @@ RecipientListEditor::RecipientListEditor(
         action->setObjectName(name + QLatin1String(itemName));
         connect(action, &QAction::triggered, this, click);
     };
-    item("Open", QStringLiteral("Open"), &RecipientListEditor::OpenClick);
-    item("SaveAs", QStringLiteral("Save As"), &RecipientListEditor::SaveAsClick);
+    item("Open", tr("Open"), &RecipientListEditor::OpenClick);
+    item("SaveAs", tr("Save As"), &RecipientListEditor::SaveAsClick);
     menu->addSeparator();
-    item("DeleteSelected", QStringLiteral("Delete Selected"), &RecipientListEditor::DeleteSelectedClick);
-    item("DeleteAll", texts.DeleteAllCaption, &RecipientListEditor::DeleteAllClick);
+    item("DeleteSelected", tr("Delete Selected"), &RecipientListEditor::DeleteSelectedClick);
+    item("DeleteAll", tr(texts.DeleteAllCaption), &RecipientListEditor::DeleteAllClick);
     listButton->setMenu(menu);
     connect(add, &QPushButton::clicked, this, &RecipientListEditor::AddClick);
 
@@ -96,9 +96,9 @@ QStringList RecipientListEditor::Entries() const
 void RecipientListEditor::AddClick()
 {
     const std::optional<QString> entry
-        = Messages().InputText(this, m_texts.InputCaption, m_texts.InputPrompt, {});
+        = Messages().InputText(this, tr(m_texts.InputCaption), tr(m_texts.InputPrompt), {});
     if (!entry || entry->isEmpty()) {
-        Messages().ShowMessage(this, ProductName, m_texts.NothingAdded, MessageIcon::Warning);
+        Messages().ShowMessage(this, ProductName, tr(m_texts.NothingAdded), MessageIcon::Warning);
         return;
     }
     m_list->addItem(*entry);
@@ -106,7 +106,7 @@ void RecipientListEditor::AddClick()
 
 void RecipientListEditor::OpenClick()
 {
-    const QString path = Messages().OpenFileName(this, QStringLiteral("Open"), ListFilter, {});
+    const QString path = Messages().OpenFileName(this, tr("Open"), tr(ListFilter), {});
     if (!path.isEmpty())
         SetEntries(ReadRecipientList(path));
 }
@@ -114,10 +114,10 @@ void RecipientListEditor::OpenClick()
 void RecipientListEditor::SaveAsClick()
 {
     const QString path = Messages().SaveFileName(
-        this, QStringLiteral("Save As"), {}, ListFilter, QStringLiteral("txt"));
+        this, tr("Save As"), {}, tr(ListFilter), QStringLiteral("txt"));
     if (!path.isEmpty() && !WriteRecipientList(path, Entries()))
         Messages().ShowMessage(this, ProductName,
-            QStringLiteral("Oops... File %1 could not be written :(").arg(path),
+            tr("Oops... File %1 could not be written :(").arg(path),
             MessageIcon::Error);
 }
 
@@ -130,6 +130,6 @@ void RecipientListEditor::DeleteAllClick()
 {
     if (m_list->count() == 0)
         return;
-    if (Messages().Ask(this, ProductName, m_texts.DeleteAllQuestion, MessageIcon::Question))
+    if (Messages().Ask(this, ProductName, tr(m_texts.DeleteAllQuestion), MessageIcon::Question))
         m_list->clear();
 }

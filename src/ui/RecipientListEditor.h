@@ -6,13 +6,14 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 
-// The texts that differ between the ICQ and the e-mail recipient list.
+// The texts that differ between the ICQ and the e-mail recipient list, in English; they
+// are translated where they show.
 struct RecipientListTexts {
-    QString InputCaption; // "Orvane ICQ sending list"
-    QString InputPrompt; // "Enter ICQ UIN here:"
-    QString NothingAdded; // "No ICQ UIN added"
-    QString DeleteAllCaption; // "Delete All UIN's"
-    QString DeleteAllQuestion; // "Are you sure want to delete all ICQ UINs?"
+    const char* InputCaption; // "Orvane ICQ sending list"
+    const char* InputPrompt; // "Enter ICQ UIN here:"
+    const char* NothingAdded; // "No ICQ UIN added"
+    const char* DeleteAllCaption; // "Delete All UIN's"
+    const char* DeleteAllQuestion; // "Are you sure want to delete all ICQ UINs?"
 };
 
 extern const RecipientListTexts IcqListTexts;

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -249,4 +250,20 @@ private:
     QCheckBox* cbMetrics = nullptr;
     QCheckBox* cbAutoRefresh = nullptr;
     QSpinBox* seRefreshInterval = nullptr;
+};
+
+// The interface languages found at start; a click applies one to every window at once and
+// stores it, whether the dialog then closes with OK or Cancel.
+class LanguagePage final : public SettingsPage {
+    Q_OBJECT
+
+public:
+    explicit LanguagePage(QWidget* parent);
+    void Load(const SettingsForm& form) override;
+    void Save(SettingsForm& form) const override;
+
+private:
+    void LanguageChosen(QListWidgetItem* item);
+
+    QListWidget* lbLanguages = nullptr;
 };

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 TForm3::TForm3(QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setFixedSize(300, 249);
 
     auto* banner = new QLabel(this);
@@ -25,7 +25,7 @@ TForm3::TForm3(QWidget* parent)
     font.setPointSize(font.pointSize() + 3);
     name->setFont(font);
     name->setAlignment(Qt::AlignCenter);
-    m_version = new QLabel(QStringLiteral("Version 0.0.0.0"), this);
+    m_version = new QLabel(tr("Version 0.0.0.0"), this);
     m_version->setObjectName(QStringLiteral("lbVersion"));
     m_version->setAlignment(Qt::AlignCenter);
     m_notice = new QLabel(this);
@@ -46,12 +46,12 @@ void TForm3::showEvent(QShowEvent* event)
     // A version that cannot be read ends this step here and goes to the exceptions
     // journal; the label keeps its design text.
     const ProgramVersion version = GetExeVersion(QLatin1String(ExecutableName));
-    m_version->setText(QStringLiteral("Version %1.%2 #%3")
+    m_version->setText(tr("Version %1.%2 #%3")
                            .arg(version.major)
                            .arg(version.minor)
                            .arg(version.build));
     m_notice->setText(
-        QStringLiteral("Copyright \u00A9 2008-%1 The Orvane authors.\nAll rights reserved.")
+        tr("Copyright \u00A9 2008-%1 The Orvane authors.\nAll rights reserved.")
             .arg(QDate::currentDate().year()));
     QDialog::showEvent(event);
     QApplication::beep();

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include <QDialog>
 
 class QLabel;
 
 // The About box: the program's name, its version and the ownership notice, whose year
 // range ends with the current year. It beeps each time it is shown.
-class TForm3 : public QDialog {
+class TForm3 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 TForm7::TForm7(QWidget* parent)
-    : QDialog(parent, Qt::Tool)
+    : LanguageFollower(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("Add/Edit Application"));
+    setWindowTitle(tr("Add/Edit Application"));
     setModal(true);
     setFixedSize(265, 215);
 
@@ -28,13 +28,13 @@ TForm7::TForm7(QWidget* parent)
         edit->setAccessibleName(label);
         return edit;
     };
-    Edit1 = field("Edit1", QStringLiteral("Caption"));
-    Edit2 = field("Edit2", QStringLiteral("Executable File"));
-    Edit3 = field("Edit3", QStringLiteral("Command Line"));
+    Edit1 = field("Edit1", tr("Caption"));
+    Edit2 = field("Edit2", tr("Executable File"));
+    Edit3 = field("Edit3", tr("Command Line"));
     auto* browse = new QToolButton(this);
     browse->setObjectName(QStringLiteral("SpeedButton1"));
     browse->setText(QStringLiteral("..."));
-    browse->setAccessibleName(QStringLiteral("Browse for the executable file"));
+    browse->setAccessibleName(tr("Browse for the executable file"));
     connect(browse, &QToolButton::clicked, this, &TForm7::BrowseClick);
 
     auto* fields = new QGridLayout;
@@ -43,14 +43,14 @@ TForm7::TForm7(QWidget* parent)
         caption->setBuddy(buddy);
         return caption;
     };
-    fields->addWidget(label(QStringLiteral("&Caption:"), Edit1), 0, 0, 1, 2);
+    fields->addWidget(label(tr("&Caption:"), Edit1), 0, 0, 1, 2);
     fields->addWidget(Edit1, 1, 0, 1, 2);
-    fields->addWidget(label(QStringLiteral("&Executable File:"), Edit2), 2, 0, 1, 2);
+    fields->addWidget(label(tr("&Executable File:"), Edit2), 2, 0, 1, 2);
     fields->addWidget(Edit2, 3, 0);
     fields->addWidget(browse, 3, 1);
-    fields->addWidget(label(QStringLiteral("Command &Line:"), Edit3), 4, 0, 1, 2);
+    fields->addWidget(label(tr("Command &Line:"), Edit3), 4, 0, 1, 2);
     fields->addWidget(Edit3, 5, 0, 1, 2);
-    auto* tip = new QLabel(QStringLiteral("Tip: Use the variable %host%, as IP address."), this);
+    auto* tip = new QLabel(tr("Tip: Use the variable %host%, as IP address."), this);
     tip->setWordWrap(true);
     fields->addWidget(tip, 6, 0, 1, 2);
 
@@ -103,7 +103,7 @@ void TForm7::BrowseClick()
                                                    : QFileInfo(Edit2->text()).absolutePath();
     // Programs on Linux carry no extension to filter by.
     const QString path = Messages().OpenFileName(
-        this, QString(), QStringLiteral("Executable Files (*)"), QString(), folder);
+        this, QString(), tr("Executable Files (*)"), QString(), folder);
     if (!path.isEmpty())
         Edit2->setText(QFileInfo(path).absoluteFilePath());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include "tools/HelperApplications.h"
 
 #include <QDialog>
@@ -9,7 +11,7 @@ class QLineEdit;
 // "Add/Edit Application": the three texts of one helper application. The editor sets the
 // mode before showing it and takes the texts when it is accepted; nothing is validated,
 // since any text (even one holding "#") is a valid line of menuconf.txt.
-class TForm7 : public QDialog {
+class TForm7 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:

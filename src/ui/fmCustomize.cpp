@@ -14,23 +14,22 @@
 
 namespace {
 
-const QString CorruptedMessage = QStringLiteral(
-    "Oops... File menuconf.txt was corrupted or not specified, some items may be not "
+const char* const CorruptedMessage = QT_TR_NOOP("Oops... File menuconf.txt was corrupted or not specified, some items may be not "
     "avaliable :(");
 
 } // namespace
 
 TForm6::TForm6(QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
 {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("Customize Helper Applications"));
+    setWindowTitle(tr("Customize Helper Applications"));
     setModal(true);
     setFixedSize(444, 247);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setAccessibleName(QStringLiteral("Helper applications"));
+    ListView1->setAccessibleName(tr("Helper applications"));
     ListView1->setFixedWidth(353);
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -38,7 +37,7 @@ TForm6::TForm6(QWidget* parent)
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setHeaderLabels(
-        { QStringLiteral("Caption"), QStringLiteral("Executable File"), QStringLiteral("Command Line") });
+        { tr("Caption"), tr("Executable File"), tr("Command Line") });
     ListView1->header()->setSectionsClickable(false);
     ListView1->header()->setSectionsMovable(false);
     ListView1->setColumnWidth(0, 80);
@@ -59,13 +58,13 @@ TForm6::TForm6(QWidget* parent)
         pushButton->setAutoDefault(false);
         return pushButton;
     };
-    BitBtn1 = button("BitBtn1", QStringLiteral("&Add"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("&Edit"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("&Delete"));
-    BitBtn5 = button("BitBtn5", QStringLiteral("Move &Up"));
-    BitBtn6 = button("BitBtn6", QStringLiteral("Move Do&wn"));
-    Button2 = button("Button2", QStringLiteral("A&pply"));
-    Button1 = button("Button1", QStringLiteral("&Close"));
+    BitBtn1 = button("BitBtn1", tr("&Add"));
+    BitBtn3 = button("BitBtn3", tr("&Edit"));
+    BitBtn2 = button("BitBtn2", tr("&Delete"));
+    BitBtn5 = button("BitBtn5", tr("Move &Up"));
+    BitBtn6 = button("BitBtn6", tr("Move Do&wn"));
+    Button2 = button("Button2", tr("A&pply"));
+    Button1 = button("Button1", tr("&Close"));
     Button2->setDefault(true);
     for (QPushButton* selectionButton : { BitBtn3, BitBtn2, BitBtn5, BitBtn6 })
         selectionButton->setEnabled(false);
@@ -112,7 +111,7 @@ void TForm6::LoadRows()
         AddRow(entry);
     UpdateButtons();
     if (!conf.Readable || conf.SkippedEmptyLine)
-        Messages().ShowMessage(this, QStringLiteral("Error"), CorruptedMessage, MessageIcon::Error);
+        Messages().ShowMessage(this, tr("Error"), tr(CorruptedMessage), MessageIcon::Error);
 }
 
 void TForm6::AddRow(const HelperApplication& application, int at)
@@ -217,7 +216,7 @@ void TForm6::Button2Click()
         WriteExceptionLog(QStringLiteral("EFCreateError"),
             QStringLiteral("Cannot create file \"%1\". %2").arg(MenuConfPath(), error));
         Messages().ShowMessage(this, ProductName,
-            QStringLiteral("Cannot write menuconf.txt: ") + error, MessageIcon::Error);
+            tr("Cannot write menuconf.txt: ") + error, MessageIcon::Error);
         return;
     }
     Q_EMIT Applied();

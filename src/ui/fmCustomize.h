@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include "tools/HelperApplications.h"
 
 #include <QDialog>
@@ -10,7 +12,7 @@ class TForm7;
 
 // "Customize Helper Applications": the rows of menuconf.txt, edited in a list and written
 // back only by Apply. Applied() tells the window to rebuild its User Defined Tools menu.
-class TForm6 : public QDialog {
+class TForm6 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:

@@ -21,7 +21,7 @@
 namespace {
 
 const QByteArray PageAgent = QByteArrayLiteral("MyApp");
-const QString SaveFilter = QStringLiteral("HTML (*.html *.htm);;Plain Text (*.txt);;Any Files (*)");
+const char* const SaveFilter = QT_TR_NOOP("HTML (*.html *.htm);;Plain Text (*.txt);;Any Files (*)");
 
 // Courier New where it is installed, else the system's own fixed-width font.
 QFont EditorFont(int points)
@@ -37,11 +37,11 @@ QFont EditorFont(int points)
 } // namespace
 
 TForm4::TForm4(std::function<QString()> host, QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
     , m_host(std::move(host))
 {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("HTML Source View"));
+    setWindowTitle(tr("HTML Source View"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
         | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -49,7 +49,7 @@ TForm4::TForm4(std::function<QString()> host, QWidget* parent)
 
     SynEdit1 = new QsciScintilla(this);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
-    SynEdit1->setAccessibleName(QStringLiteral("Page source"));
+    SynEdit1->setAccessibleName(tr("Page source"));
     SetUpEditor();
     FindDialog1 = new FindDialog(this);
     connect(FindDialog1, &FindDialog::Find, this, &TForm4::FindDialog1Find);
@@ -97,22 +97,22 @@ void TForm4::CreateMenu()
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setNativeMenuBar(false);
-    QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
-    QAction* reload = file->addAction(Picture(Pic::Refresh), QStringLiteral("&Reload"));
+    QMenu* file = MainMenu1->addMenu(tr("&File"));
+    QAction* reload = file->addAction(Picture(Pic::Refresh), tr("&Reload"));
     reload->setObjectName(QStringLiteral("Reload1"));
     reload->setShortcut(QKeySequence::Refresh);
-    QAction* saveAs = file->addAction(Picture(Pic::SaveAs), QStringLiteral("Save &As"));
+    QAction* saveAs = file->addAction(Picture(Pic::SaveAs), tr("Save &As"));
     saveAs->setObjectName(QStringLiteral("SaveAs1"));
     saveAs->setShortcut(QKeySequence::Save);
     file->addSeparator();
-    QAction* exit = file->addAction(Picture(Pic::Quit), QStringLiteral("E&xit"));
+    QAction* exit = file->addAction(Picture(Pic::Quit), tr("E&xit"));
     exit->setObjectName(QStringLiteral("Exit1"));
-    QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
-    QAction* copy = edit->addAction(QStringLiteral("&Copy"));
+    QMenu* edit = MainMenu1->addMenu(tr("&Edit"));
+    QAction* copy = edit->addAction(tr("&Copy"));
     copy->setObjectName(QStringLiteral("Copy1"));
-    QAction* selectAll = edit->addAction(QStringLiteral("Select &All"));
+    QAction* selectAll = edit->addAction(tr("Select &All"));
     selectAll->setObjectName(QStringLiteral("SelectAll1"));
-    QAction* search = MainMenu1->addAction(QStringLiteral("&Search"));
+    QAction* search = MainMenu1->addAction(tr("&Search"));
     search->setObjectName(QStringLiteral("Search1"));
     search->setShortcut(QKeySequence::Find);
     // Shortcuts of a menu bar's actions work while the editor has the focus.
@@ -131,7 +131,8 @@ void TForm4::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    setWindowTitle(u'[' + m_host() + QStringLiteral("] HTML Source View"));
+    m_shownHost = m_host();
+    setWindowTitle(tr("[%1] HTML Source View").arg(m_shownHost));
     LoadPage();
 }
 
@@ -166,7 +167,7 @@ void TForm4::Reload1Click()
 void TForm4::SaveAs1Click()
 {
     const QString path = Messages().SaveFileName(
-        this, QStringLiteral("Save As"), QString(), SaveFilter, QStringLiteral("htm"), false);
+        this, tr("Save As"), QString(), tr(SaveFilter), QStringLiteral("htm"), false);
     if (path.isEmpty())
         return;
     QString error;
@@ -212,4 +213,11 @@ void TForm4::done(int result)
     FindDialog1->hide();
     ClearEditor();
     QDialog::done(result);
+}
+
+void TForm4::Retranslate()
+{
+    LanguageFollower::Retranslate();
+    if (!m_shownHost.isEmpty())
+        setWindowTitle(tr("[%1] HTML Source View").arg(m_shownHost));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -11,7 +13,7 @@ class QsciScintilla;
 // "HTML Source View": the page at a host's address, coloured as HTML, searchable,
 // editable and savable. The address is asked for at every show and every reload; every
 // close clears the text, so each show fetches anew.
-class TForm4 : public QDialog {
+class TForm4 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:
@@ -28,6 +30,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void Retranslate() override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
@@ -39,6 +42,8 @@ private:
     void LoadPage();
 
     std::function<QString()> m_host;
+    // The host whose page shows, for the caption.
+    QString m_shownHost;
     // Whether the shown page was UTF-8 (else Latin-1), so Save As writes its own bytes.
     bool m_utf8 = true;
     bool m_fetching = false;

@@ -62,20 +62,20 @@ void AllowOnly(QLineEdit* edit, const QString& pattern)
 } // namespace
 
 TForm2::TForm2(HostList& hosts, SweepEchoes& echoes, QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
     , m_hosts(hosts)
     , m_echoes(&echoes)
 {
     setObjectName(QStringLiteral("Form2"));
     setModal(true);
     m_pages = Named<QTabWidget>("PageControl1", this);
-    m_pages->addTab(CreateHostPage(), QStringLiteral("Host"));
-    m_pages->addTab(CreateRangePage(), QStringLiteral("IP Range"));
+    m_pages->addTab(CreateHostPage(), tr("Host"));
+    m_pages->addTab(CreateRangePage(), tr("IP Range"));
 
     RzDialogButtons1 = Named<QDialogButtonBox>("RzDialogButtons1", this);
-    RzDialogButtons1->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
+    RzDialogButtons1->addButton(tr("OK"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("btOK"));
-    RzDialogButtons1->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+    RzDialogButtons1->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("btCancel"));
     connect(RzDialogButtons1, &QDialogButtonBox::accepted, this, &TForm2::OnOk);
     connect(RzDialogButtons1, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -96,12 +96,12 @@ QWidget* TForm2::CreateHostPage()
     AllowOnly(Edit2, QStringLiteral("[^|]*"));
     // The a of "as" is a Cyrillic letter in this caption.
     CheckBox1 = Named<QCheckBox>(
-        "CheckBox1", QStringLiteral("Set resolved DNS name \u0430s description"), TabSheet1);
+        "CheckBox1", tr("Set resolved DNS name \u0430s description"), TabSheet1);
     CheckBox1->setChecked(true);
     Edit1 = Named<QLineEdit>("Edit1", TabSheet1);
-    Edit1->setToolTip(QStringLiteral("Enter Hostname or IP address"));
+    Edit1->setToolTip(tr("Enter Hostname or IP address"));
     AllowOnly(Edit1, QStringLiteral("[^|]*"));
-    CheckBox2 = Named<QCheckBox>("CheckBox2", QStringLiteral("Notify when unavailable"), TabSheet1);
+    CheckBox2 = Named<QCheckBox>("CheckBox2", tr("Notify when unavailable"), TabSheet1);
     CheckBox2->setChecked(true);
 
     RzComboBox1 = Named<QComboBox>("RzComboBox1", TabSheet1);
@@ -114,16 +114,16 @@ QWidget* TForm2::CreateHostPage()
     connect(previous, &QToolButton::clicked, this, [this] { StepInterval(-1); });
     connect(next, &QToolButton::clicked, this, [this] { StepInterval(1); });
 
-    auto* GroupBox3 = Named<QGroupBox>("GroupBox3", QStringLiteral(" Tester method "), TabSheet1);
-    RadioButton1 = Named<QRadioButton>("RadioButton1", QStringLiteral("ICMP echo reply (Ping)"));
-    RadioButton2 = Named<QRadioButton>("RadioButton2", QStringLiteral("URL check (HTTP request)"));
-    RadioButton3 = Named<QRadioButton>("RadioButton3", QStringLiteral("Socket connection"));
+    auto* GroupBox3 = Named<QGroupBox>("GroupBox3", tr(" Tester method "), TabSheet1);
+    RadioButton1 = Named<QRadioButton>("RadioButton1", tr("ICMP echo reply (Ping)"));
+    RadioButton2 = Named<QRadioButton>("RadioButton2", tr("URL check (HTTP request)"));
+    RadioButton3 = Named<QRadioButton>("RadioButton3", tr("Socket connection"));
     RadioButton1->setChecked(true);
-    auto* GroupBox2 = Named<QGroupBox>("GroupBox2", QStringLiteral(" Socket setup "));
-    RadioButton4 = Named<QRadioButton>("RadioButton4", QStringLiteral("TCP"));
-    RadioButton5 = Named<QRadioButton>("RadioButton5", QStringLiteral("UDP"));
+    auto* GroupBox2 = Named<QGroupBox>("GroupBox2", tr(" Socket setup "));
+    RadioButton4 = Named<QRadioButton>("RadioButton4", tr("TCP"));
+    RadioButton5 = Named<QRadioButton>("RadioButton5", tr("UDP"));
     RadioButton4->setChecked(true);
-    Label3 = Named<QLabel>("Label3", QStringLiteral("Port"));
+    Label3 = Named<QLabel>("Label3", tr("Port"));
     Edit3 = Named<QLineEdit>("Edit3", QStringLiteral("80"));
     AllowOnly(Edit3, QStringLiteral("[0-9]*"));
     for (QRadioButton* method : { RadioButton1, RadioButton2, RadioButton3 })
@@ -147,13 +147,13 @@ QWidget* TForm2::CreateHostPage()
     intervalRow->addWidget(next);
 
     auto* layout = new QVBoxLayout(TabSheet1);
-    layout->addWidget(BoldLabel("Label2", QStringLiteral("Description"), TabSheet1));
+    layout->addWidget(BoldLabel("Label2", tr("Description"), TabSheet1));
     layout->addWidget(Edit2);
     layout->addWidget(CheckBox1);
-    layout->addWidget(BoldLabel("Label1", QStringLiteral("Hostname or IP address"), TabSheet1));
+    layout->addWidget(BoldLabel("Label1", tr("Hostname or IP address"), TabSheet1));
     layout->addWidget(Edit1);
     layout->addWidget(CheckBox2);
-    layout->addWidget(BoldLabel("Label5", QStringLiteral("Checking interval"), TabSheet1));
+    layout->addWidget(BoldLabel("Label5", tr("Checking interval"), TabSheet1));
     layout->addLayout(intervalRow);
     layout->addWidget(GroupBox3);
     layout->addStretch();
@@ -164,34 +164,34 @@ QWidget* TForm2::CreateRangePage()
 {
     TabSheet2 = Named<QWidget>("TabSheet2");
     Edit4 = Named<QLineEdit>("Edit4", QStringLiteral("127.0.0.1-255"), TabSheet2);
-    Edit4->setToolTip(QStringLiteral("Range format: AAA.BBB.CCC.1-255"));
+    Edit4->setToolTip(tr("Range format: AAA.BBB.CCC.1-255"));
     RzMenuToolbarButton1 = Named<QToolButton>("RzMenuToolbarButton1", TabSheet2);
-    RzMenuToolbarButton1->setText(QStringLiteral("Build Range"));
-    RzMenuToolbarButton1->setAccessibleName(QStringLiteral("Build Range"));
+    RzMenuToolbarButton1->setText(tr("Build Range"));
+    RzMenuToolbarButton1->setAccessibleName(tr("Build Range"));
     RzMenuToolbarButton1->setPopupMode(QToolButton::MenuButtonPopup);
     RzMenuToolbarButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(RzMenuToolbarButton1, &QToolButton::clicked, this, &TForm2::BuildRange);
     // Enter in the range field builds the range instead of pressing OK.
     Edit4->installEventFilter(this);
-    Edit4->setAccessibleName(QStringLiteral("IP range"));
+    Edit4->setAccessibleName(tr("IP range"));
     ListView1 = Named<QTreeWidget>("ListView1", TabSheet2);
-    ListView1->setHeaderLabels({ QStringLiteral("IP Address"), QStringLiteral("Ping Result") });
+    ListView1->setHeaderLabels({ tr("IP Address"), tr("Ping Result") });
     ListView1->setRootIsDecorated(false);
-    ListView1->setAccessibleName(QStringLiteral("IP addresses"));
+    ListView1->setAccessibleName(tr("IP addresses"));
     m_rangeProgress = Named<QProgressBar>("ProgressBar1", TabSheet2);
-    m_rangeProgress->setAccessibleName(QStringLiteral("Ping progress"));
+    m_rangeProgress->setAccessibleName(tr("Ping progress"));
     ResetRangeProgress();
 
     // Attached to the button only while the range is settled.
     m_rangeMenu = Named<QMenu>("RangeMenu", TabSheet2);
-    const std::pair<const char*, int> ticks[] = { { "Check all", Qt::Checked },
-        { "Check none", Qt::Unchecked }, { "Invert checked", -1 } };
+    const std::pair<const char*, int> ticks[] = { { QT_TR_NOOP("Check all"), Qt::Checked },
+        { QT_TR_NOOP("Check none"), Qt::Unchecked }, { QT_TR_NOOP("Invert checked"), -1 } };
     for (const auto& [caption, how] : ticks) {
-        connect(m_rangeMenu->addAction(QLatin1String(caption)), &QAction::triggered, this,
+        connect(m_rangeMenu->addAction(tr(caption)), &QAction::triggered, this,
             [this, how = how] { TickRange(how); });
     }
     m_rangeMenu->addSeparator();
-    connect(m_rangeMenu->addAction(QStringLiteral("Delete all")), &QAction::triggered, this,
+    connect(m_rangeMenu->addAction(tr("Delete all")), &QAction::triggered, this,
         &TForm2::DeleteRange);
 
     auto* rangeRow = new QHBoxLayout;
@@ -251,8 +251,8 @@ void TForm2::SetMode(Mode mode)
     m_mode = mode;
     m_fieldsSet = false;
     const bool adding = m_mode == AddMode;
-    setWindowTitle(adding ? QStringLiteral("Add new monitoring item")
-                          : QStringLiteral("Edit monitoring item"));
+    setWindowTitle(adding ? tr("Add new monitoring item")
+                          : tr("Edit monitoring item"));
     m_pages->tabBar()->setVisible(adding);
     m_pages->setTabVisible(1, adding);
     m_pages->setDocumentMode(!adding);
@@ -322,8 +322,8 @@ void TForm2::BuildRange()
 
     const std::optional<QStringList> addresses = ParseAddressRange(Edit4->text());
     if (!addresses) {
-        Messages().ShowMessage(this, QStringLiteral("IP range error"),
-            QStringLiteral("Incorrect IP address range entry.\n"
+        Messages().ShowMessage(this, tr("IP range error"),
+            tr("Incorrect IP address range entry.\n"
                            "Range entry sample in format AAA.BBB.CCC.1-254"),
             MessageIcon::Error);
         SettleRange();
@@ -379,7 +379,7 @@ void TForm2::DeleteRange()
     if (ListView1->topLevelItemCount() == 0)
         return;
     if (!Messages().Ask(
-            this, ProductName, QStringLiteral("Delete IP range?"), MessageIcon::Question))
+            this, ProductName, tr("Delete IP range?"), MessageIcon::Question))
         return;
     EndSweep();
     ListView1->clear();
@@ -435,7 +435,7 @@ void TForm2::RefuseEmptyHost()
 {
     QApplication::beep();
     Messages().ShowMessage(
-        this, ProductName, QStringLiteral("Enter Hostname or IP address."), MessageIcon::Error);
+        this, ProductName, tr("Enter Hostname or IP address."), MessageIcon::Error);
     Edit1->setFocus();
 }
 
@@ -454,7 +454,7 @@ void TForm2::AddTester()
     }
     if (ListView1->topLevelItemCount() == 0) {
         QApplication::beep();
-        Messages().ShowMessage(this, ProductName, QStringLiteral("Build IP addresses range first."),
+        Messages().ShowMessage(this, ProductName, tr("Build IP addresses range first."),
             MessageIcon::Error);
         Edit4->setFocus();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include "monitor/HostList.h"
 #include "tools/RangeSweep.h"
 
@@ -45,7 +47,7 @@ inline constexpr CheckingInterval CheckingIntervals[] = {
 // The host properties dialog: adds items to the host list (one host, or the ticked
 // addresses of a built range) and edits the selected one. Made once and reused; between
 // uses it keeps the state of its controls except what showing and filling set.
-class TForm2 : public QDialog {
+class TForm2 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:

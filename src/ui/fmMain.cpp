@@ -17,6 +17,7 @@
 #include "ui/HistorySparkline.h"
 #include "ui/ImageList.h"
 #include "ui/ListTable.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 #include "ui/fmAbout.h"
 #include "ui/fmItemPropertries.h"
@@ -142,21 +143,21 @@ QToolButton* TMainForm::NewButton(
 void TMainForm::CreateActions()
 {
     // Tray menu.
-    Minimize1 = NewAction("Minimize1", QStringLiteral("Minimize"),
-        QStringLiteral("Show on desktop \\ Hide in tray"), Pic::Minimize);
+    Minimize1 = NewAction("Minimize1", tr("Minimize"),
+        tr("Show on desktop \\ Hide in tray"), Pic::Minimize);
     Run1 = NewAction(
-        "Run1", QStringLiteral("Run Monitor"), QStringLiteral("Run \\ Stop monitoring"), Pic::Run);
-    auto* Settings1 = NewAction("Settings1", QStringLiteral("Settings"),
-        QStringLiteral("Adjust program settings"), Pic::Settings);
+        "Run1", tr("Run Monitor"), tr("Run \\ Stop monitoring"), Pic::Run);
+    auto* Settings1 = NewAction("Settings1", tr("Settings"),
+        tr("Adjust program settings"), Pic::Settings);
     auto* Logs1
-        = NewAction("Logs1", QStringLiteral("Logs"), QStringLiteral("Manage log files"), Pic::Logs);
-    auto* About2 = NewAction("About2", QStringLiteral("About"), {}, -1);
-    auto* Help2 = NewAction("Help2", QStringLiteral("Help"), {}, -1);
-    auto* HomePage2 = NewAction("HomePage2", QStringLiteral("HomePage"), {}, -1);
-    auto* Support2 = NewAction("Support2", QStringLiteral("Support"), {}, -1);
-    auto* CheckUpdate1 = NewAction("CheckUpdate1", QStringLiteral("Check Update"), {}, -1);
+        = NewAction("Logs1", tr("Logs"), tr("Manage log files"), Pic::Logs);
+    auto* About2 = NewAction("About2", tr("About"), {}, -1);
+    auto* Help2 = NewAction("Help2", tr("Help"), {}, -1);
+    auto* HomePage2 = NewAction("HomePage2", tr("HomePage"), {}, -1);
+    auto* Support2 = NewAction("Support2", tr("Support"), {}, -1);
+    auto* CheckUpdate1 = NewAction("CheckUpdate1", tr("Check Update"), {}, -1);
     auto* Exit1
-        = NewAction("Exit1", QStringLiteral("Quit"), QStringLiteral("Exit program"), Pic::Quit);
+        = NewAction("Exit1", tr("Quit"), tr("Exit program"), Pic::Quit);
 
     OfficePopupMenu1 = new QMenu(this);
     OfficePopupMenu1->setObjectName(QStringLiteral("OfficePopupMenu1"));
@@ -164,7 +165,7 @@ void TMainForm::CreateActions()
     OfficePopupMenu1->addSeparator();
     OfficePopupMenu1->addActions({ Run1, Settings1, Logs1 });
     OfficePopupMenu1->addSeparator();
-    QMenu* orvane = OfficePopupMenu1->addMenu(QStringLiteral("Orvane"));
+    QMenu* orvane = OfficePopupMenu1->addMenu(tr("Orvane"));
     orvane->addAction(About2);
     orvane->addSeparator();
     orvane->addActions({ Help2, HomePage2, Support2 });
@@ -175,16 +176,16 @@ void TMainForm::CreateActions()
 
     // Manage drop-down.
     MoveUp1 = NewAction(
-        "MoveUp1", QStringLiteral("MoveUp"), QStringLiteral("Move selected above"), Pic::Restore);
-    MoveDown1 = NewAction("MoveDown1", QStringLiteral("MoveDown"),
-        QStringLiteral("Move selected below"), Pic::Minimize);
-    Delete1 = NewAction("Delete1", QStringLiteral("&Delete"), {}, -1);
-    DeleteAll1 = NewAction("DeleteAll1", QStringLiteral("Delete All"),
-        QStringLiteral("Delete all hosts from list"), Pic::Delete);
-    auto* Backup1 = NewAction("Backup1", QStringLiteral("Backup"),
-        QStringLiteral("Save the current list to a file"), Pic::Backup);
-    auto* Restore1 = NewAction("Restore1", QStringLiteral("Restore"),
-        QStringLiteral("Restore saved list from file"), Pic::RestoreList);
+        "MoveUp1", tr("MoveUp"), tr("Move selected above"), Pic::Restore);
+    MoveDown1 = NewAction("MoveDown1", tr("MoveDown"),
+        tr("Move selected below"), Pic::Minimize);
+    Delete1 = NewAction("Delete1", tr("&Delete"), {}, -1);
+    DeleteAll1 = NewAction("DeleteAll1", tr("Delete All"),
+        tr("Delete all hosts from list"), Pic::Delete);
+    auto* Backup1 = NewAction("Backup1", tr("Backup"),
+        tr("Save the current list to a file"), Pic::Backup);
+    auto* Restore1 = NewAction("Restore1", tr("Restore"),
+        tr("Restore saved list from file"), Pic::RestoreList);
     OfficePopupMenu2 = new QMenu(this);
     OfficePopupMenu2->setObjectName(QStringLiteral("OfficePopupMenu2"));
     OfficePopupMenu2->addActions({ MoveUp1, MoveDown1 });
@@ -195,32 +196,32 @@ void TMainForm::CreateActions()
 
     // Host table context menu.
     auto* Add1 = NewAction(
-        "Add1", QStringLiteral("Add"), QStringLiteral("Add host or IP range"), Pic::Add);
+        "Add1", tr("Add"), tr("Add host or IP range"), Pic::Add);
     Edit1 = NewAction(
-        "Edit1", QStringLiteral("Edit"), QStringLiteral("Edit host properties"), Pic::Edit);
+        "Edit1", tr("Edit"), tr("Edit host properties"), Pic::Edit);
     MoveUp2 = NewAction(
-        "MoveUp2", QStringLiteral("Move Up"), QStringLiteral("Move selected above"), Pic::Restore);
-    MoveDown2 = NewAction("MoveDown2", QStringLiteral("Move Down"),
-        QStringLiteral("Move selected below"), Pic::Minimize);
-    Freeze1 = NewAction("Freeze1", QStringLiteral("Freeze"),
-        QStringLiteral("Stop monitoring the selected host"), Pic::Freeze);
-    Refresh1 = NewAction("Refresh1", QStringLiteral("Refresh"),
-        QStringLiteral("Refresh state of the selected item"), Pic::Refresh);
-    ools1 = NewAction("ools1", QStringLiteral("Common Tools"),
-        QStringLiteral("Multiple network tools"), Pic::CommonTools);
+        "MoveUp2", tr("Move Up"), tr("Move selected above"), Pic::Restore);
+    MoveDown2 = NewAction("MoveDown2", tr("Move Down"),
+        tr("Move selected below"), Pic::Minimize);
+    Freeze1 = NewAction("Freeze1", tr("Freeze"),
+        tr("Stop monitoring the selected host"), Pic::Freeze);
+    Refresh1 = NewAction("Refresh1", tr("Refresh"),
+        tr("Refresh state of the selected item"), Pic::Refresh);
+    ools1 = NewAction("ools1", tr("Common Tools"),
+        tr("Multiple network tools"), Pic::CommonTools);
     auto* commonTools = new QMenu(this);
     commonTools->setObjectName(QStringLiteral("CommonToolsMenu"));
-    auto* PortScanner2 = NewAction("PortScanner2", QStringLiteral("Port Scanner"),
-        QStringLiteral("Scan the TCP ports of the selected host"), Pic::PortScanner);
+    auto* PortScanner2 = NewAction("PortScanner2", tr("Port Scanner"),
+        tr("Scan the TCP ports of the selected host"), Pic::PortScanner);
     connect(PortScanner2, &QAction::triggered, this, &TMainForm::PortScanner2Click);
     commonTools->addAction(PortScanner2);
     ools1->setMenu(commonTools);
-    UserTools1 = NewAction("UserTools1", QStringLiteral("User Defined Tools"),
-        QStringLiteral("User custom set of software"), Pic::UserTools);
-    Delete2 = NewAction("Delete2", QStringLiteral("Delete"),
-        QStringLiteral("Remove the selected item"), Pic::Delete);
-    History1 = NewAction("History1", QStringLiteral("History..."),
-        QStringLiteral("Chart of the selected item's response times and outcomes"), -1);
+    UserTools1 = NewAction("UserTools1", tr("User Defined Tools"),
+        tr("User custom set of software"), Pic::UserTools);
+    Delete2 = NewAction("Delete2", tr("Delete"),
+        tr("Remove the selected item"), Pic::Delete);
+    History1 = NewAction("History1", tr("History..."),
+        tr("Chart of the selected item's response times and outcomes"), -1);
     History1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // The shortcut works in the window, not only while the menu is open.
     addAction(History1);
@@ -238,12 +239,12 @@ void TMainForm::CreateActions()
 
     // Help drop-down.
     auto* Help1 = NewAction(
-        "Help1", QStringLiteral("Help"), QStringLiteral("Read help contents"), Pic::Help);
+        "Help1", tr("Help"), tr("Read help contents"), Pic::Help);
     auto* HomePage1 = NewAction(
-        "HomePage1", QStringLiteral("Home Page"), QStringLiteral("Visit our home page"), -1);
+        "HomePage1", tr("Home Page"), tr("Visit our home page"), -1);
     auto* Support1 = NewAction(
-        "Support1", QStringLiteral("Support"), QStringLiteral("Contact support"), Pic::UserTools);
-    auto* About1 = NewAction("About1", QStringLiteral("About"), {}, Pic::About);
+        "Support1", tr("Support"), tr("Contact support"), Pic::UserTools);
+    auto* About1 = NewAction("About1", tr("About"), {}, Pic::About);
     OfficePopupMenu4 = new QMenu(this);
     OfficePopupMenu4->setObjectName(QStringLiteral("OfficePopupMenu4"));
     OfficePopupMenu4->addAction(Help1);
@@ -297,25 +298,25 @@ void TMainForm::CreateActions()
 void TMainForm::CreateToolbar()
 {
     btAdd = NewButton(
-        "btAdd", QStringLiteral("&Add"), QStringLiteral("Add host or IP range"), Pic::Add);
+        "btAdd", tr("&Add"), tr("Add host or IP range"), Pic::Add);
     btEdit = NewButton(
-        "btEdit", QStringLiteral("&Edit"), QStringLiteral("Edit selected (F2)"), Pic::Edit);
-    btManage = NewButton("btManage", QStringLiteral("&Manage"),
-        QStringLiteral("Move, delete, backup and restore list"), Pic::Manage);
+        "btEdit", tr("&Edit"), tr("Edit selected (F2)"), Pic::Edit);
+    btManage = NewButton("btManage", tr("&Manage"),
+        tr("Move, delete, backup and restore list"), Pic::Manage);
     btRunStop
-        = NewButton("btRunStop", QStringLiteral("&Run"), QStringLiteral("Run monitor"), Pic::Run);
-    btFreeze = NewButton("btFreeze", QStringLiteral("Freeze"),
-        QStringLiteral("Pause for selected item"), Pic::Freeze);
-    btRefresh = NewButton("btRefresh", QStringLiteral("Refresh"),
-        QStringLiteral("Check now and refresh results"), Pic::Refresh);
-    btTerminate = NewButton("btTerminate", QStringLiteral("Terminate"),
-        QStringLiteral("Terminate process"), Pic::Terminate);
+        = NewButton("btRunStop", tr("&Run"), tr("Run monitor"), Pic::Run);
+    btFreeze = NewButton("btFreeze", tr("Freeze"),
+        tr("Pause for selected item"), Pic::Freeze);
+    btRefresh = NewButton("btRefresh", tr("Refresh"),
+        tr("Check now and refresh results"), Pic::Refresh);
+    btTerminate = NewButton("btTerminate", tr("Terminate"),
+        tr("Terminate process"), Pic::Terminate);
     btLogs
-        = NewButton("btLogs", QStringLiteral("&Logs"), QStringLiteral("View log files"), Pic::Logs);
-    btSettings = NewButton("btSettings", QStringLiteral("&Settings"),
-        QStringLiteral("Program settings"), Pic::Settings);
-    btHelp = NewButton("btHelp", QStringLiteral("&Help"),
-        QStringLiteral("Show about information or help contents"), Pic::Help);
+        = NewButton("btLogs", tr("&Logs"), tr("View log files"), Pic::Logs);
+    btSettings = NewButton("btSettings", tr("&Settings"),
+        tr("Program settings"), Pic::Settings);
+    btHelp = NewButton("btHelp", tr("&Help"),
+        tr("Show about information or help contents"), Pic::Help);
     btManage->setMenu(OfficePopupMenu2);
     btManage->setPopupMode(QToolButton::InstantPopup);
     btHelp->setMenu(OfficePopupMenu4);
@@ -323,7 +324,7 @@ void TMainForm::CreateToolbar()
     for (QToolButton* button : { btEdit, btFreeze, btRefresh })
         button->setEnabled(false);
 
-    auto* RzToolbar1 = addToolBar(QStringLiteral("Toolbar"));
+    auto* RzToolbar1 = addToolBar(tr("Toolbar"));
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
     RzToolbar1->setMovable(false);
     RzToolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -421,7 +422,7 @@ void TMainForm::CreatePages()
     connect(m_monitorSplitter, &QSplitter::splitterMoved, this,
         [this] { m_evHeight = m_monitorSplitter->sizes().value(1); });
     MonitorPageControl->addTab(
-        m_monitorSplitter, Picture(Pic::MonitorTab), QStringLiteral("Monitor"));
+        m_monitorSplitter, Picture(Pic::MonitorTab), tr("Monitor"));
 
     TabSheet2 = new ConnectionsTab(m_connections, m_interfaces, this);
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -431,7 +432,7 @@ void TMainForm::CreatePages()
     connect(&m_controller, &MonitorController::ConnectionsRefreshRequested, this,
         &TMainForm::RefreshConnections);
     MonitorPageControl->addTab(
-        TabSheet2, Picture(Pic::ConnectionsTab), QStringLiteral("Connections"));
+        TabSheet2, Picture(Pic::ConnectionsTab), tr("Connections"));
     connect(MonitorPageControl, &QTabWidget::currentChanged, this, &TMainForm::OnTabChanged);
     setCentralWidget(MonitorPageControl);
 }
@@ -449,22 +450,22 @@ void TMainForm::CreateStatusBar()
         statusBar()->addWidget(label);
         return label;
     };
-    RzGlyphStatus3 = glyph("RzGlyphStatus3", QStringLiteral("Monitoring"), Pic::MonitoringStopped);
+    RzGlyphStatus3 = glyph("RzGlyphStatus3", tr("Monitoring"), Pic::MonitoringStopped);
     RzGlyphStatus5
-        = glyph("RzGlyphStatus5", QStringLiteral("Blink failures and errors"), Pic::BlinkOff);
-    RzGlyphStatus4 = glyph("RzGlyphStatus4", QStringLiteral("Popup notify window"), Pic::PopupOff);
-    RzGlyphStatus6 = glyph("RzGlyphStatus6", QStringLiteral("Play sound"), Pic::SoundOff);
+        = glyph("RzGlyphStatus5", tr("Blink failures and errors"), Pic::BlinkOff);
+    RzGlyphStatus4 = glyph("RzGlyphStatus4", tr("Popup notify window"), Pic::PopupOff);
+    RzGlyphStatus6 = glyph("RzGlyphStatus6", tr("Play sound"), Pic::SoundOff);
     RzGlyphStatus7
-        = glyph("RzGlyphStatus7", QStringLiteral("Execute application"), Pic::ApplicationOff);
-    RzGlyphStatus8 = glyph("RzGlyphStatus8", QStringLiteral("E-mail notifications"), Pic::MailOff);
-    RzGlyphStatus1 = glyph("RzGlyphStatus1", QStringLiteral("ICQ notifications"), Pic::IcqOff);
-    RzGlyphStatus9 = glyph("RzGlyphStatus9", QStringLiteral("SMS notifications"), Pic::SmsOff);
-    RzGlyphStatus2 = glyph("RzGlyphStatus2", QStringLiteral("Web report"), Pic::WebStopped);
+        = glyph("RzGlyphStatus7", tr("Execute application"), Pic::ApplicationOff);
+    RzGlyphStatus8 = glyph("RzGlyphStatus8", tr("E-mail notifications"), Pic::MailOff);
+    RzGlyphStatus1 = glyph("RzGlyphStatus1", tr("ICQ notifications"), Pic::IcqOff);
+    RzGlyphStatus9 = glyph("RzGlyphStatus9", tr("SMS notifications"), Pic::SmsOff);
+    RzGlyphStatus2 = glyph("RzGlyphStatus2", tr("Web report"), Pic::WebStopped);
 
     RzStatusPane1 = new QLabel(this);
     RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
     statusBar()->addWidget(RzStatusPane1, 1);
-    auto* RzStatusPane2 = new QLabel(QStringLiteral("<u>Check update...</u>"), this);
+    auto* RzStatusPane2 = new QLabel(tr("<u>Check update...</u>"), this);
     RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
     RzStatusPane2->setFixedWidth(107);
     RzStatusPane2->setCursor(Qt::PointingHandCursor);
@@ -513,7 +514,7 @@ void TMainForm::RunStartUp()
     StartSocketLayer();
     if (const HostListLoad load = LoadHostList(m_hosts); !load.complete)
         Messages().ShowMessage(
-            this, QStringLiteral("Error"), HostListLoadMessage(load), MessageIcon::Error);
+            this, tr("Error"), TranslatedText(HostListLoadMessage(load)), MessageIcon::Error);
     ReloadSettings();
     RefreshCurrentUserText();
     WriteJournalEntry(

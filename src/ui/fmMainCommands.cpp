@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString BackupFilter = QStringLiteral("Backup files (*.bak);;All files (*.*)");
+const char* const BackupFilter = QT_TR_NOOP("Backup files (*.bak);;All files (*.*)");
 
 } // namespace
 
@@ -74,7 +74,7 @@ void TMainForm::DeleteAll1Click()
 {
     if (m_hosts.IsEmpty())
         return;
-    if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to delete all items?"),
+    if (!Messages().Ask(this, ProductName, tr("Are you sure want to delete all items?"),
             MessageIcon::Question))
         return;
     // The program's own stop runs whether or not monitoring runs, so it is journaled.
@@ -86,7 +86,7 @@ void TMainForm::DeleteAll1Click()
 void TMainForm::Backup1Click()
 {
     const QString path = Messages().SaveFileName(
-        this, QString(), QStringLiteral("hosts.default.bak"), BackupFilter, QStringLiteral("bak"));
+        this, QString(), QStringLiteral("hosts.default.bak"), tr(BackupFilter), QStringLiteral("bak"));
     if (path.isEmpty())
         return;
     QString error;
@@ -98,18 +98,17 @@ void TMainForm::Restore1Click()
 {
     if (m_controller.Running()) {
         Messages().ShowMessage(this, ProductName,
-            QStringLiteral("Please, stop monitoring before restoring database."),
+            tr("Please, stop monitoring before restoring database."),
             MessageIcon::Error);
         return;
     }
     const QString path
-        = Messages().OpenFileName(this, QString(), BackupFilter, QStringLiteral("bak"));
+        = Messages().OpenFileName(this, QString(), tr(BackupFilter), QStringLiteral("bak"));
     if (path.isEmpty())
         return;
     if (RestoreHostList(m_hosts, path, false) != RestoreResult::Restored) {
-        Messages().ShowMessage(this, QStringLiteral("Error"),
-            QStringLiteral(
-                "Oops... File hosts.default was corrupted, some items may be not avaliable :("),
+        Messages().ShowMessage(this, tr("Error"),
+            tr("Oops... File hosts.default was corrupted, some items may be not avaliable :("),
             MessageIcon::Error);
         return;
     }
@@ -120,7 +119,7 @@ void TMainForm::btLogsClick()
 {
     if (!OpenTodaysLogs())
         Messages().ShowMessage(
-            this, ProductName, QStringLiteral("Logs directory not found."), MessageIcon::Error);
+            this, ProductName, tr("Logs directory not found."), MessageIcon::Error);
 }
 
 void TMainForm::About1Click()

@@ -11,7 +11,7 @@ void TMainForm::PortScanner2Click()
     const std::optional<MonitoredItem> item = m_hosts.ItemById(m_model->IdAt(SelectedRow()));
     if (!item) {
         Messages().ShowMessage(
-            this, ProductName, QStringLiteral("Oops... Nothing to scan :("), MessageIcon::Error);
+            this, ProductName, tr("Oops... Nothing to scan :("), MessageIcon::Error);
         return;
     }
     if (item->Host.isEmpty())

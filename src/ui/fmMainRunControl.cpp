@@ -26,8 +26,8 @@ void TMainForm::btRunStopClick()
         return;
     }
     const MessageAnswer answer = Messages().AskWithCheckBox(this, ProductName,
-        QStringLiteral("Are you shure want to stop monitoring?"), MessageIcon::Question,
-        QStringLiteral("Do not ask me again"));
+        tr("Are you shure want to stop monitoring?"), MessageIcon::Question,
+        tr("Do not ask me again"));
     if (answer.Accepted)
         m_controller.StopMonitor(StopCause::User);
     // Whatever the answer, the box decides whether to ask next time.

@@ -9,6 +9,7 @@
 #include "ui/ConnectionsTab.h"
 #include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 #include "ui/fmSettings.h"
 #include "common/ProductInfo.h"
@@ -90,7 +91,8 @@ void TMainForm::ShowSettingsDialog()
 void TMainForm::ReloadSettings()
 {
     if (!LoadAppSettings(AppSettingsStore(), *this))
-        Messages().ShowMessage(this, ProductName, SettingsNotReadMessage, MessageIcon::Error);
+        Messages().ShowMessage(
+            this, ProductName, TranslatedText(SettingsNotReadMessage), MessageIcon::Error);
 }
 
 void TMainForm::ApplyPriority(int priority)

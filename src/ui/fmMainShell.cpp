@@ -8,7 +8,10 @@
 #include "journal/JournalWriter.h"
 #include "monitor/HostListFile.h"
 #include "report/SystemProbes.h"
+#include "ui/EventsTableModel.h"
+#include "ui/HostTableModel.h"
 #include "ui/ImageList.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 #include "ui/StickyWindow.h"
 
@@ -49,7 +52,7 @@ void TMainForm::HideToTray()
     hide();
     if (!m_backgroundBalloonShown) {
         m_tray->showMessage(ProductName,
-            QStringLiteral("Working in background mode. Once click on this message "
+            tr("Working in background mode. Once click on this message "
                            "or double click on tray icon to show Orvane."),
             QSystemTrayIcon::Information, 10000);
         m_backgroundBalloonShown = true;
@@ -71,7 +74,7 @@ void TMainForm::ShowFromTray()
 void TMainForm::SetWindowShown(bool shown)
 {
     m_windowShown = shown;
-    Minimize1->setText(shown ? QStringLiteral("Minimize") : QStringLiteral("Restore"));
+    Minimize1->setText(shown ? tr("Minimize") : tr("Restore"));
     Minimize1->setIcon(Picture(shown ? Pic::Minimize : Pic::Restore));
 }
 
@@ -113,8 +116,8 @@ void TMainForm::OnIdleTimer()
 
 void TMainForm::ShowWelcome()
 {
-    Messages().ShowMessage(this, QStringLiteral("Welcome to Orvane Host Monitor"),
-        QStringLiteral("Please configure the program before using it."), MessageIcon::Information);
+    Messages().ShowMessage(this, tr("Welcome to Orvane Host Monitor"),
+        tr("Please configure the program before using it."), MessageIcon::Information);
     ShowSettingsDialog();
 }
 
@@ -152,6 +155,8 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
     if (event->type() != QEvent::WindowStateChange)
         return;
     // With a tray the minimise button hides the window into it: a tool window has no
@@ -256,7 +261,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // The user is back: a log-off that came before was cancelled, and the next one is a
     // log-off of its own.
     m_logOffJournaled = false;
-    if (!Messages().Ask(this, ProductName, QStringLiteral("Are you sure want to exit?"),
+    if (!Messages().Ask(this, ProductName, tr("Are you sure want to exit?"),
             MessageIcon::Question)) {
         event->ignore();
         return;
@@ -302,4 +307,12 @@ void TMainForm::SessionEnding()
 void TMainForm::SessionEnded()
 {
     m_icq.LogOffAtEnd();
+}
+
+void TMainForm::Retranslate()
+{
+    // The dialogs this window owns are re-labelled with it.
+    RetranslateCaptions(this);
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
+    emit m_eventsModel->headerDataChanged(Qt::Horizontal, 0, m_eventsModel->columnCount() - 1);
 }

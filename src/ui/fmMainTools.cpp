@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString NoHostSelected = QStringLiteral("Oops... No host selected :(");
-const QString NothingToScan = QStringLiteral("Oops... Nothing to scan :(");
+const char* const NoHostSelected = QT_TR_NOOP("Oops... No host selected :(");
+const char* const NothingToScan = QT_TR_NOOP("Oops... Nothing to scan :(");
 
 } // namespace
 
@@ -34,21 +34,21 @@ void TMainForm::CreateToolsMenus()
         ools1->setMenu(common);
     }
     const auto tool = [this, common](const char* name, const QString& caption, int picture,
-                          const QString& noSelection, auto run) {
+                          const char* noSelection, auto run) {
         QAction* action = NewAction(name, caption, {}, picture);
         common->addAction(action);
         connect(action, &QAction::triggered, this,
-            [this, noSelection, run] { WithSelectedHost(noSelection, run); });
+            [this, noSelection, run] { WithSelectedHost(tr(noSelection), run); });
     };
-    tool("raceRoute1", QStringLiteral("Trace Route"), Pic::Terminal, NoHostSelected,
+    tool("raceRoute1", tr("Trace Route"), Pic::Terminal, NoHostSelected,
         [this](const QString& host) { RunTraceRoute(host, *m_toolLauncher); });
-    tool("FTP1", QStringLiteral("FTP"), Pic::Terminal, NoHostSelected,
+    tool("FTP1", tr("FTP"), Pic::Terminal, NoHostSelected,
         [this](const QString& host) { RunFtp(host, *m_toolLauncher); });
-    tool("Exploreinshell2", QStringLiteral("Explore in shell"), Pic::ExploreShell, NoHostSelected,
+    tool("Exploreinshell2", tr("Explore in shell"), Pic::ExploreShell, NoHostSelected,
         [this](const QString& host) { ExploreInShell(host, *m_toolLauncher); });
-    tool("Exploreinwebbrowser1", QStringLiteral("Explore in web browser"), Pic::WebBrowser,
+    tool("Exploreinwebbrowser1", tr("Explore in web browser"), Pic::WebBrowser,
         NoHostSelected, [this](const QString& host) { ExploreInWebBrowser(host, *m_toolLauncher); });
-    tool("Viewhtmlsource2", QStringLiteral("View html source"), Pic::HtmlSource, NothingToScan,
+    tool("Viewhtmlsource2", tr("View html source"), Pic::HtmlSource, NothingToScan,
         [this](const QString&) { Viewhtmlsource2Click(); });
 
     auto* user = new QMenu(this);
@@ -91,7 +91,7 @@ void TMainForm::BuildUserToolsMenu()
     const MenuConf conf = ReadMenuConf();
     if (!conf.Readable) {
         Messages().ShowMessage(this, ProductName,
-            QStringLiteral("Oops... File menuconf.txt is missing :("), MessageIcon::Error);
+            tr("Oops... File menuconf.txt is missing :("), MessageIcon::Error);
         // Customize is the only way to make the file, so it is offered even then.
         if (!menu->isEmpty())
             return;
@@ -107,7 +107,7 @@ void TMainForm::BuildUserToolsMenu()
         }
     }
     menu->addSeparator();
-    QAction* customize = menu->addAction(Picture(Pic::Customize), QStringLiteral("Customize"));
+    QAction* customize = menu->addAction(Picture(Pic::Customize), tr("Customize"));
     customize->setObjectName(QStringLiteral("Customize1"));
     connect(customize, &QAction::triggered, this, &TMainForm::CustomizeClick);
 }

@@ -54,7 +54,7 @@ void TMainForm::CreateUpdateCheck()
     if (auto* checkUpdate = findChild<QAction*>(QStringLiteral("CheckUpdate1")))
         connect(checkUpdate, &QAction::triggered, this, [this] { CheckForUpdate(true); });
     if (auto* pane = findChild<QLabel*>(QStringLiteral("RzStatusPane2"))) {
-        pane->setAccessibleName(QStringLiteral("Check update"));
+        pane->setAccessibleName(tr("Check update"));
         new LabelClick(pane, [this] { CheckForUpdate(true); });
     }
     m_updateForm = new TUPD_FM(
@@ -106,8 +106,8 @@ void TMainForm::CheckForUpdate(bool interactive)
     switch (result.Check) {
     case ManifestCheck::Latest:
         if (interactive)
-            Messages().ShowMessage(this, QStringLiteral("Orvane update is not available"),
-                QStringLiteral("You use latest version of Orvane Host Monitor."),
+            Messages().ShowMessage(this, tr("Orvane update is not available"),
+                tr("You use latest version of Orvane Host Monitor."),
                 MessageIcon::Information);
         break;
     case ManifestCheck::Newer:
@@ -116,8 +116,8 @@ void TMainForm::CheckForUpdate(bool interactive)
         break;
     case ManifestCheck::Failed:
         if (interactive)
-            Messages().ShowMessage(this, QStringLiteral("Orvane update error"),
-                QStringLiteral("Server is not available. Check the firewall settings and "
+            Messages().ShowMessage(this, tr("Orvane update error"),
+                tr("Server is not available. Check the firewall settings and "
                                "internet connection."),
                 MessageIcon::Error);
         break;

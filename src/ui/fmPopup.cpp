@@ -36,11 +36,11 @@ QLabel* NewLabel(const char* name, const QRect& place, const QColor& colour, boo
 } // namespace
 
 TForm9::TForm9(std::function<void()> showMainWindow, QWidget* parent)
-    : QWidget(parent)
+    : LanguageFollower(parent)
     , m_showMainWindow(std::move(showMainWindow))
 {
     setObjectName(QStringLiteral("Form9"));
-    setWindowTitle(QStringLiteral("Orvane notification"));
+    setWindowTitle(tr("Orvane notification"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -53,7 +53,7 @@ TForm9::TForm9(std::function<void()> showMainWindow, QWidget* parent)
     Image2->setGeometry(9, 8, 16, 16);
     Image2->setPixmap(Picture(Pic::MonitorTab).pixmap(16, 16));
     Label1 = NewLabel("Label1", { 30, 9, 240, 16 }, Qt::white, true, this);
-    Label1->setText(QStringLiteral("Orvane notification"));
+    Label1->setText(tr("Orvane notification"));
     Label3 = NewLabel("Label3", { 16, 44, 270, 18 }, QColor(0x80, 0, 0), true, this);
     Label4 = NewLabel("Label4", { 16, 66, 270, 18 }, Qt::black, false, this);
     Label5 = NewLabel("Label5", { 16, 90, 265, 47 }, Qt::red, true, this);
@@ -64,7 +64,7 @@ TForm9::TForm9(std::function<void()> showMainWindow, QWidget* parent)
     RzShapeButton1->setObjectName(QStringLiteral("RzShapeButton1"));
     RzShapeButton1->setGeometry(276, 9, 17, 17);
     RzShapeButton1->setText(QStringLiteral("×"));
-    RzShapeButton1->setAccessibleName(QStringLiteral("Close"));
+    RzShapeButton1->setAccessibleName(tr("Close"));
     RzShapeButton1->setAutoRaise(true);
     RzShapeButton1->setCursor(Qt::ArrowCursor);
     connect(RzShapeButton1, &QToolButton::clicked, this, &TForm9::ClosePopup);
@@ -123,12 +123,28 @@ void TForm9::ShowPopup(int outcome, const MonitoredItem& item, const QString& re
     }
     raise();
     // An OK comes only for the uplink's return.
-    Label1->setText(outcome == OutcomeError ? QStringLiteral("Error")
-            : outcome == OutcomeOK          ? QStringLiteral("OK")
-                                            : QStringLiteral("Failure"));
-    Label3->setText(QStringLiteral("Host: ") + item.Host);
-    Label4->setText(QStringLiteral("Description: ") + item.Description);
-    Label5->setText(reason);
+    Label1->setText(outcome == OutcomeError ? tr("Error")
+            : outcome == OutcomeOK          ? tr("OK")
+                                            : tr("Failure"));
+    m_shownHost = item.Host;
+    m_shownDescription = item.Description;
+    m_shownReason = reason;
+    ShowItemTexts();
+}
+
+void TForm9::ShowItemTexts()
+{
+    Label3->setText(tr("Host: ") + m_shownHost);
+    Label4->setText(tr("Description: ") + m_shownDescription);
+    Label5->setText(m_shownReason);
+}
+
+void TForm9::Retranslate()
+{
+    LanguageFollower::Retranslate();
+    // Host, description and reason are free text, never looked up as captions.
+    if (!Label3->text().isEmpty())
+        ShowItemTexts();
 }
 
 void TForm9::ClosePopup()

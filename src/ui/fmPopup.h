@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include "monitor/OutcomeChannels.h"
 
 #include <QTimer>
@@ -17,7 +19,7 @@ class QToolButton;
 // closes by itself after NotifyInterval (never when that is 0 or less), by its close
 // button, or by a click anywhere else, which also brings the main window forward. Every
 // close fades it out over half a second.
-class TForm9 : public QWidget, public PopupChannel {
+class TForm9 : public LanguageFollower<QWidget>, public PopupChannel {
     Q_OBJECT
 
 public:
@@ -42,9 +44,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void Retranslate() override;
 
 private:
     void PlaceInCorner();
+    void ShowItemTexts();
 
     std::function<void()> m_showMainWindow;
     QTimer Timer1;
@@ -54,5 +58,9 @@ private:
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
+    // What the labels show of the latest failure, kept to label it again in another language.
+    QString m_shownHost;
+    QString m_shownDescription;
+    QString m_shownReason;
     QToolButton* RzShapeButton1 = nullptr;
 };

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString CaptionPrefix = QStringLiteral("Orvane Port Scanner: ");
+const char* const CaptionPrefix = QT_TR_NOOP("Orvane Port Scanner: ");
 const QString ChimesFileName = QStringLiteral("chimes.wav");
 constexpr int RescanDelayMs = 300;
 constexpr int BlinkIntervalMs = 500;
@@ -69,9 +69,9 @@ struct ExportDialog {
 };
 
 constexpr ExportDialog ExportDialogs[] = {
-    { "Export As HTML", "HTML (*.html);;Any (*)", "html" },
-    { "Export As TXT", "TXT (*.txt);;Any (*)", "txt" },
-    { "Export As CSV", "CSV (*.csv);;Any (*)", "csv" },
+    { QT_TRANSLATE_NOOP("TForm8", "Export As HTML"), QT_TRANSLATE_NOOP("TForm8", "HTML (*.html);;Any (*)"), "html" },
+    { QT_TRANSLATE_NOOP("TForm8", "Export As TXT"), QT_TRANSLATE_NOOP("TForm8", "TXT (*.txt);;Any (*)"), "txt" },
+    { QT_TRANSLATE_NOOP("TForm8", "Export As CSV"), QT_TRANSLATE_NOOP("TForm8", "CSV (*.csv);;Any (*)"), "csv" },
 };
 
 QIcon ThemeIcon(const char* name, int fallbackPicture)
@@ -97,7 +97,7 @@ void AttachMenu(QToolButton* button, const char* name,
     auto* menu = new QMenu(button);
     menu->setObjectName(QLatin1String(name));
     for (const auto& [caption, value] : entries) {
-        QObject::connect(menu->addAction(QLatin1String(caption)), &QAction::triggered, button,
+        QObject::connect(menu->addAction(QObject::tr(caption)), &QAction::triggered, button,
             [choose, value = value] { choose(value); });
     }
     button->setMenu(menu);
@@ -107,7 +107,7 @@ void AttachMenu(QToolButton* button, const char* name,
 } // namespace
 
 TForm8::TForm8(HostList& hosts, QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
     , m_hosts(hosts)
     , m_printerFactory(DefaultPrinter)
 {
@@ -147,25 +147,26 @@ void TForm8::CreateControls()
     connect(m_stopRescan, &QToolButton::clicked, this, &TForm8::StopRescanClick);
 
     auto* select = ToolButton(
-        "btSelect", QStringLiteral("Select"), ThemeIcon("edit-select-all", Pic::Edit), this);
+        "btSelect", tr("Select"), ThemeIcon("edit-select-all", Pic::Edit), this);
     AttachMenu(select, "SelectMenu",
-        { { "Select All", SelectAll }, { "Select None", SelectNone },
-            { "Invert Selection", InvertSelection } },
+        { { QT_TR_NOOP("Select All"), SelectAll }, { QT_TR_NOOP("Select None"), SelectNone },
+            { QT_TR_NOOP("Invert Selection"), InvertSelection } },
         [this](int how) { SelectRows(how); });
 
-    auto* addPorts = ToolButton("btAddPorts", QStringLiteral("Add ports"), Picture(Pic::Add), this);
-    addPorts->setToolTip(QStringLiteral("Add ticked ports as TCP items"));
+    auto* addPorts = ToolButton("btAddPorts", tr("Add ports"), Picture(Pic::Add), this);
+    addPorts->setToolTip(tr("Add ticked ports as TCP items"));
     connect(addPorts, &QToolButton::clicked, this, &TForm8::AddPortsClick);
 
     auto* exportButton = ToolButton(
-        "btExport", QStringLiteral("Export"), ThemeIcon("document-save-as", Pic::Backup), this);
+        "btExport", tr("Export"), ThemeIcon("document-save-as", Pic::Backup), this);
     AttachMenu(exportButton, "ExportMenu",
-        { { "Hyper text (*.html)", ExportHtml }, { "Text (tab - divider) (*.txt)", ExportText },
-            { "CSV file (*.csv)", ExportCsv } },
+        { { QT_TR_NOOP("Hyper text (*.html)"), ExportHtml },
+            { QT_TR_NOOP("Text (tab - divider) (*.txt)"), ExportText },
+            { QT_TR_NOOP("CSV file (*.csv)"), ExportCsv } },
         [this](int kind) { ExportClick(kind); });
 
     auto* print = ToolButton(
-        "btPrint", QStringLiteral("Print"), ThemeIcon("document-print", Pic::Logs), this);
+        "btPrint", tr("Print"), ThemeIcon("document-print", Pic::Logs), this);
     connect(print, &QToolButton::clicked, this, &TForm8::PrintClick);
 
     auto* toolbar = new QHBoxLayout;
@@ -178,9 +179,9 @@ void TForm8::CreateControls()
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setAccessibleName(QStringLiteral("Open ports"));
+    ListView1->setAccessibleName(tr("Open ports"));
     ListView1->setHeaderLabels(
-        { QStringLiteral("Host"), QStringLiteral("Port"), QStringLiteral("Service") });
+        { tr("Host"), tr("Port"), tr("Service") });
     ListView1->setRootIsDecorated(false);
     ListView1->setAllColumnsShowFocus(true);
     ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -189,14 +190,14 @@ void TForm8::CreateControls()
     status->setSizeGripEnabled(false);
     RzProgressBar1 = new QProgressBar(status);
     RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
-    RzProgressBar1->setAccessibleName(QStringLiteral("Scan progress"));
+    RzProgressBar1->setAccessibleName(tr("Scan progress"));
     RzProgressBar1->setTextVisible(false);
     m_counterPane = new QLabel(QStringLiteral("0/0"), status);
     m_counterPane->setObjectName(QStringLiteral("RzStatusPane1"));
-    m_counterPane->setAccessibleName(QStringLiteral("Ports found"));
-    m_statePane = new QLabel(QStringLiteral("Ready"), status);
+    m_counterPane->setAccessibleName(tr("Ports found"));
+    m_statePane = new QLabel(tr("Ready"), status);
     m_statePane->setObjectName(QStringLiteral("RzStatusPane2"));
-    m_statePane->setAccessibleName(QStringLiteral("Scan state"));
+    m_statePane->setAccessibleName(tr("Scan state"));
     status->addWidget(RzProgressBar1, 1);
     status->addPermanentWidget(m_counterPane);
     status->addPermanentWidget(m_statePane);
@@ -229,7 +230,7 @@ void TForm8::showEvent(QShowEvent* event)
     ClearRows();
     m_job.Host = m_host;
     ReadPortScanSettings(ConfigIni(), m_job);
-    setWindowTitle(CaptionPrefix + m_host);
+    ShowCaption();
     SetStopState(true);
     StartScan();
 }
@@ -242,7 +243,7 @@ void TForm8::done(int result)
     m_scanPending = false;
     m_rescanDelay.stop();
     SetProgress(0);
-    SetStatePane(QStringLiteral("Ready"), false);
+    SetStatePane(tr("Ready"), false);
     SetStopState(true);
     ClearRows();
     QDialog::done(result);
@@ -260,7 +261,7 @@ void TForm8::LaunchPendingScan()
         return;
     m_scanPending = false;
     m_deliver = true;
-    SetStatePane(QStringLiteral("Scanning"), true);
+    SetStatePane(tr("Scanning"), true);
     RzProgressBar1->setRange(0, qMax(m_job.ToPort, 1));
     SetProgress(m_job.FromPort);
 
@@ -313,7 +314,7 @@ void TForm8::OnScanEnded()
         }
         m_sound->PlaySoundFile(chimes);
     }
-    SetStatePane(QStringLiteral("Done"), false);
+    SetStatePane(tr("Done"), false);
     SetStopState(false);
 }
 
@@ -325,10 +326,10 @@ void TForm8::StopRescanClick()
         m_scanPending = false;
         SetStopState(false);
         SetProgress(0);
-        SetStatePane(QStringLiteral("Ready"), false);
+        SetStatePane(tr("Ready"), false);
         QApplication::beep();
         if (ListView1->topLevelItemCount() > 0
-            && Messages().AskYesNo(this, ProductName, QStringLiteral("Empty all found ports?"),
+            && Messages().AskYesNo(this, ProductName, tr("Empty all found ports?"),
                 MessageIcon::Question)) {
             ClearRows();
         }
@@ -340,16 +341,16 @@ void TForm8::StopRescanClick()
     m_job.ToPort = job.ToPort;
     m_job.Sockets = job.Sockets;
     m_job.Host = m_host;
-    setWindowTitle(CaptionPrefix + m_host);
+    ShowCaption();
     m_rescanDelay.start();
 }
 
 void TForm8::SetStopState(bool stop)
 {
     m_stopRescan->setProperty("stopState", stop);
-    m_stopRescan->setText(stop ? QStringLiteral("Stop") : QStringLiteral("Rescan"));
+    m_stopRescan->setText(stop ? tr("Stop") : tr("Rescan"));
     m_stopRescan->setAccessibleName(m_stopRescan->text());
-    const QString hint = stop ? QStringLiteral("Stop Scan Ports") : QStringLiteral("Rescan Ports");
+    const QString hint = stop ? tr("Stop Scan Ports") : tr("Rescan Ports");
     m_stopRescan->setToolTip(hint);
     m_stopRescan->setStatusTip(hint);
     m_stopRescan->setIcon(
@@ -419,14 +420,14 @@ void TForm8::ExportClick(int kind)
         : kind == ExportText                      ? PortScanTextFile(rows)
                                                   : PortScanCsvFile(rows);
     const ExportDialog& dialog = ExportDialogs[kind];
-    const QString path = Messages().SaveFileName(this, QLatin1String(dialog.caption), QString(),
-        QLatin1String(dialog.filter), QLatin1String(dialog.suffix));
+    const QString path = Messages().SaveFileName(this, tr(dialog.caption), QString(),
+        tr(dialog.filter), QLatin1String(dialog.suffix));
     if (path.isEmpty())
         return;
     QString error;
     if (!ReplaceFileContent(path, content, &error)) {
         Messages().ShowMessage(this, ProductName,
-            QStringLiteral("Oops... File %1 was not written :(\n%2").arg(path, error),
+            tr("Oops... File %1 was not written :(\n%2").arg(path, error),
             MessageIcon::Error);
     }
 }
@@ -436,10 +437,22 @@ void TForm8::PrintClick()
     const QStringList lines = PortScanReportLines(m_host, Rows());
     const std::unique_ptr<QPrinter> printer = m_printerFactory ? m_printerFactory() : nullptr;
     if (printer) {
-        printer->setDocName(QStringLiteral("Orvane Port Scanner report"));
+        printer->setDocName(tr("Orvane Port Scanner report"));
         if (PrintLines(*printer, lines))
             return;
     }
     Messages().ShowMessage(
-        this, ProductName, QStringLiteral("Oops... Unknown print error"), MessageIcon::Error);
+        this, ProductName, tr("Oops... Unknown print error"), MessageIcon::Error);
+}
+
+void TForm8::ShowCaption()
+{
+    setWindowTitle(tr(CaptionPrefix) + m_job.Host);
+}
+
+void TForm8::Retranslate()
+{
+    LanguageFollower::Retranslate();
+    if (!m_job.Host.isEmpty())
+        ShowCaption();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include "tools/PortScanner.h"
 
 #include <QDialog>
@@ -22,7 +24,7 @@ class SoundPlayer;
 // Showing it starts a scan; closing it stops the scan and empties the list. One scan runs
 // at a time: a new one starts when the previous thread has finished, never by waiting for
 // it on the window's thread.
-class TForm8 : public QDialog {
+class TForm8 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:
@@ -56,9 +58,12 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void Retranslate() override;
     void done(int result) override;
 
 private:
+    // "Orvane Port Scanner: " and the host scanned.
+    void ShowCaption();
     void CreateControls();
     void StartScan();
     void LaunchPendingScan();

@@ -3,6 +3,7 @@
 #include "common/ProductInfo.h"
 #include "config/SettingsFile.h"
 #include "platform/SerialDevices.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 
 #include <QBoxLayout>
@@ -15,11 +16,11 @@
 #include <QTreeWidget>
 
 TForm5::TForm5(SettingsServices services, QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
@@ -29,13 +30,13 @@ TForm5::TForm5(SettingsServices services, QWidget* parent)
     m_notifications = new NotificationsPage(m_pages);
     m_page = { new GeneralPage(m_pages), new TestersPage(m_pages), m_notifications,
         new EmailPage(m_pages), new IcqPage(m_pages), new SmsPage(m_services.Modem, m_pages),
-        new LogsPage(m_pages), new WebStatisticsPage(m_services, m_pages) };
+        new LogsPage(m_pages), new WebStatisticsPage(m_services, m_pages), new LanguagePage(m_pages) };
     for (SettingsPage* page : m_page)
         m_pages->addWidget(page);
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("PageTree"));
-    m_tree->setAccessibleName(QStringLiteral("Settings pages"));
+    m_tree->setAccessibleName(tr("Settings pages"));
     m_tree->setHeaderHidden(true);
     m_tree->setFixedWidth(121);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -47,15 +48,17 @@ TForm5::TForm5(SettingsServices services, QWidget* parent)
         item->setData(0, Qt::UserRole, int(page));
         m_node[page] = item;
     };
-    node(General, QStringLiteral("General"), nullptr);
-    node(Testers, QStringLiteral("Testers"), nullptr);
-    node(Notifications, QStringLiteral("Notifications"), nullptr);
-    node(Email, QStringLiteral("E-mail settings"), m_node[Notifications]);
-    node(Icq, QStringLiteral("ICQ settings"), m_node[Notifications]);
-    node(Sms, QStringLiteral("SMS settings"), m_node[Notifications]);
-    node(Logs, QStringLiteral("Logs"), nullptr);
-    node(WebStatistics, QStringLiteral("Web statistics"), nullptr);
+    node(General, tr("General"), nullptr);
+    node(Testers, tr("Testers"), nullptr);
+    node(Notifications, tr("Notifications"), nullptr);
+    node(Email, tr("E-mail settings"), m_node[Notifications]);
+    node(Icq, tr("ICQ settings"), m_node[Notifications]);
+    node(Sms, tr("SMS settings"), m_node[Notifications]);
+    node(Logs, tr("Logs"), nullptr);
+    node(WebStatistics, tr("Web statistics"), nullptr);
+    node(Language, tr("Language"), nullptr);
     m_tree->expandAll();
+    MarkItemsAsCaptions(m_tree);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TForm5::OnNodeChanged);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -110,18 +113,18 @@ void TForm5::OnNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
     const auto refused = [&](const QCheckBox* channel, const char* text) {
         if (channel->isChecked())
             return false;
-        Messages().ShowMessage(this, ProductName, QLatin1String(text), MessageIcon::Information);
+        Messages().ShowMessage(this, ProductName, tr(text), MessageIcon::Information);
         // The page stays as it was, and so does the tree's choice.
         const QSignalBlocker blocker(m_tree);
         m_tree->setCurrentItem(previous);
         return true;
     };
     if ((page == Email
-            && refused(m_notifications->cbSendEmail, "You must enable e-mail notifications first"))
+            && refused(m_notifications->cbSendEmail, QT_TR_NOOP("You must enable e-mail notifications first")))
         || (page == Icq
-            && refused(m_notifications->cbSendICQ, "You must enable ICQ notifications first"))
+            && refused(m_notifications->cbSendICQ, QT_TR_NOOP("You must enable ICQ notifications first")))
         || (page == Sms
-            && refused(m_notifications->cbSendSMS, "You must enable SMS notifications first")))
+            && refused(m_notifications->cbSendSMS, QT_TR_NOOP("You must enable SMS notifications first"))))
         return;
     m_page[page]->ShowFirstSubPage();
     m_pages->setCurrentIndex(page);
@@ -133,7 +136,8 @@ void TForm5::OkClick()
         m_services.SaveHostList();
     IniFile ini = ConfigIni();
     if (!SaveSettingsDialog(ini, CurrentForm(), QCoreApplication::applicationFilePath()))
-        Messages().ShowMessage(this, ProductName, SettingsNotSavedMessage, MessageIcon::Error);
+        Messages().ShowMessage(
+            this, ProductName, TranslatedText(SettingsNotSavedMessage), MessageIcon::Error);
     if (m_services.LoadAppSettings)
         m_services.LoadAppSettings();
     accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include "ui/SettingsPages.h"
 
 #include <QDialog>
@@ -14,12 +16,23 @@ class QTreeWidgetItem;
 // object lives for the run; every showing reloads every control from the files, so a
 // cancelled showing leaves nothing behind. OK saves the host list, writes the settings
 // (stopping at the first error, which it reports) and has the program reload them.
-class TForm5 : public QDialog {
+class TForm5 : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:
     // The pages, in the tree's order.
-    enum Page { General, Testers, Notifications, Email, Icq, Sms, Logs, WebStatistics, PageCount };
+    enum Page {
+        General,
+        Testers,
+        Notifications,
+        Email,
+        Icq,
+        Sms,
+        Logs,
+        WebStatistics,
+        Language,
+        PageCount
+    };
 
     explicit TForm5(SettingsServices services, QWidget* parent = nullptr);
 

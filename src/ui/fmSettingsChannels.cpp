@@ -53,47 +53,47 @@ void ShowText(QComboBox* box, const QString& text)
 } // namespace
 
 IcqPage::IcqPage(QWidget* parent)
-    : SettingsPage("IcqPage", QStringLiteral("ICQ settings"), parent)
+    : SettingsPage("IcqPage", tr("ICQ settings"), parent)
 {
-    QBoxLayout* account = AddSubPage("AccountSheet", QStringLiteral("Account"));
+    QBoxLayout* account = AddSubPage("AccountSheet", tr("Account"));
     QWidget* sheet = account->parentWidget();
-    QGroupBox* icqAccount = NewGroup("gbIcqAccount", QStringLiteral(" ICQ account "), sheet);
+    QGroupBox* icqAccount = NewGroup("gbIcqAccount", tr(" ICQ account "), sheet);
     edUIN = NewDigitsEdit("edUIN", icqAccount);
     edICQPassword = NewPasswordEdit("edICQPassword", icqAccount);
     auto* accountLayout = new QFormLayout(icqAccount);
-    accountLayout->addRow(QStringLiteral("UIN"), edUIN);
-    accountLayout->addRow(QStringLiteral("Password"), edICQPassword);
+    accountLayout->addRow(tr("UIN"), edUIN);
+    accountLayout->addRow(tr("Password"), edICQPassword);
     QGroupBox* auth
-        = NewGroup("gbIcqAuth", QStringLiteral(" Authorization settings "), sheet);
+        = NewGroup("gbIcqAuth", tr(" Authorization settings "), sheet);
     cbICQAuthServer = NewComboBox("cbICQAuthServer", true, auth);
     for (const char* server : IcqLoginServers)
         cbICQAuthServer->addItem(QLatin1String(server));
     edICQAuthPort = NewDigitsEdit("edICQAuthPort", auth);
     auto* authLayout = new QFormLayout(auth);
-    authLayout->addRow(QStringLiteral("Server"), cbICQAuthServer);
-    authLayout->addRow(QStringLiteral("Port"), edICQAuthPort);
+    authLayout->addRow(tr("Server"), cbICQAuthServer);
+    authLayout->addRow(tr("Port"), edICQAuthPort);
     account->addWidget(icqAccount);
     account->addWidget(auth);
     account->addStretch();
 
-    QBoxLayout* proxy = AddSubPage("ProxySheet", QStringLiteral("Proxy"));
+    QBoxLayout* proxy = AddSubPage("ProxySheet", tr("Proxy"));
     QGroupBox* proxyGroup
-        = NewGroup("gbProxy", QStringLiteral(" Proxy settings "), proxy->parentWidget());
+        = NewGroup("gbProxy", tr(" Proxy settings "), proxy->parentWidget());
     cbProxyType = NewComboBox("cbProxyType", false, proxyGroup);
     cbProxyType->addItems({ QStringLiteral("NONE"), QStringLiteral("HTTP"), QStringLiteral("HTTPS"),
         QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5") });
     edProxyServer = NewLineEdit("edProxyServer", proxyGroup);
     edProxyPort = NewDigitsEdit("edProxyPort", proxyGroup);
     cbProxyAuth
-        = NewCheckBox("cbProxyAuth", QStringLiteral("Allow proxy authentication"), proxyGroup);
+        = NewCheckBox("cbProxyAuth", tr("Allow proxy authentication"), proxyGroup);
     edProxyLogin = NewLineEdit("edProxyLogin", proxyGroup);
     edProxyPassword = NewPasswordEdit("edProxyPassword", proxyGroup);
-    lbProxyLogin = new QLabel(QStringLiteral("Login"), proxyGroup);
-    lbProxyPassword = new QLabel(QStringLiteral("Password"), proxyGroup);
+    lbProxyLogin = new QLabel(tr("Login"), proxyGroup);
+    lbProxyPassword = new QLabel(tr("Password"), proxyGroup);
     auto* proxyLayout = new QFormLayout(proxyGroup);
-    proxyLayout->addRow(QStringLiteral("Type"), cbProxyType);
-    proxyLayout->addRow(QStringLiteral("Server"), edProxyServer);
-    proxyLayout->addRow(QStringLiteral("Port"), edProxyPort);
+    proxyLayout->addRow(tr("Type"), cbProxyType);
+    proxyLayout->addRow(tr("Server"), edProxyServer);
+    proxyLayout->addRow(tr("Port"), edProxyPort);
     proxyLayout->addRow(cbProxyAuth);
     proxyLayout->addRow(lbProxyLogin, edProxyLogin);
     proxyLayout->addRow(lbProxyPassword, edProxyPassword);
@@ -102,13 +102,13 @@ IcqPage::IcqPage(QWidget* parent)
     connect(cbProxyType, &QComboBox::activated, this, &IcqPage::ProxyTypeChanged);
     connect(cbProxyAuth, &QCheckBox::toggled, this, &IcqPage::ProxyAuthToggled);
 
-    QBoxLayout* list = AddSubPage("IcqListSheet", QStringLiteral("Sending list"));
+    QBoxLayout* list = AddSubPage("IcqListSheet", tr("Sending list"));
     m_recipients = new RecipientListEditor("Icq", IcqListTexts, 4, list->parentWidget());
     list->addWidget(m_recipients);
 
-    QBoxLayout* message = AddSubPage("IcqMessageSheet", QStringLiteral("Message"));
+    QBoxLayout* message = AddSubPage("IcqMessageSheet", tr("Message"));
     meICQMessage = new TemplateEdit("meICQMessage", message->parentWidget());
-    meICQMessage->setAccessibleName(QStringLiteral("ICQ message"));
+    meICQMessage->setAccessibleName(tr("ICQ message"));
     message->addWidget(meICQMessage);
 }
 
@@ -169,37 +169,37 @@ void IcqPage::Save(SettingsForm& form) const
 }
 
 SmsPage::SmsPage(GsmModem* modem, QWidget* parent)
-    : SettingsPage("SmsPage", QStringLiteral("SMS settings"), parent)
+    : SettingsPage("SmsPage", tr("SMS settings"), parent)
     , m_modem(modem)
 {
-    QBoxLayout* device = AddSubPage("DeviceSheet", QStringLiteral("Device"));
+    QBoxLayout* device = AddSubPage("DeviceSheet", tr("Device"));
     QWidget* sheet = device->parentWidget();
     cbGsmPort = NewComboBox("cbGsmPort", true, sheet);
     cbBaudRate = NewComboBox("cbBaudRate", true, sheet);
     for (const char* rate : BaudRates)
         cbBaudRate->addItem(QLatin1String(rate));
-    btTestSms = new QPushButton(QStringLiteral("Test message"), sheet);
+    btTestSms = new QPushButton(tr("Test message"), sheet);
     btTestSms->setObjectName(QStringLiteral("btTestSms"));
     auto* deviceLayout = new QFormLayout;
-    deviceLayout->addRow(QStringLiteral("Device port:"), cbGsmPort);
-    deviceLayout->addRow(QStringLiteral("Baud rate:"), cbBaudRate);
+    deviceLayout->addRow(tr("Device port:"), cbGsmPort);
+    deviceLayout->addRow(tr("Baud rate:"), cbBaudRate);
     device->addLayout(deviceLayout);
     device->addWidget(btTestSms, 0, Qt::AlignRight);
     device->addStretch();
     connect(btTestSms, &QPushButton::clicked, this, &SmsPage::TestSmsClick);
 
-    QBoxLayout* list = AddSubPage("SmsListSheet", QStringLiteral("Sending list"));
+    QBoxLayout* list = AddSubPage("SmsListSheet", tr("Sending list"));
     edNumber = NewDigitsEdit("edNumber", list->parentWidget());
     auto* numberLayout = new QFormLayout;
-    numberLayout->addRow(QStringLiteral("Send to number:"), edNumber);
+    numberLayout->addRow(tr("Send to number:"), edNumber);
     list->addLayout(numberLayout);
     list->addWidget(
-        new QLabel(QStringLiteral("Multiple numbers list is under construction"), list->parentWidget()));
+        new QLabel(tr("Multiple numbers list is under construction"), list->parentWidget()));
     list->addStretch();
 
-    QBoxLayout* message = AddSubPage("SmsMessageSheet", QStringLiteral("Message"));
+    QBoxLayout* message = AddSubPage("SmsMessageSheet", tr("Message"));
     meSMSTemplate = new TemplateEdit("meSMSTemplate", message->parentWidget());
-    meSMSTemplate->setAccessibleName(QStringLiteral("SMS message"));
+    meSMSTemplate->setAccessibleName(tr("SMS message"));
     message->addWidget(meSMSTemplate);
 }
 

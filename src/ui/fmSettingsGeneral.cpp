@@ -1,5 +1,6 @@
 // The settings dialog's page frame and its General, Testers and Logs pages.
 #include "config/SettingsFile.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 #include "ui/SettingsControls.h"
 #include "ui/SettingsPages.h"
@@ -48,12 +49,12 @@ QBoxLayout* SettingsPage::AddSubPage(const char* name, const QString& caption)
 }
 
 GeneralPage::GeneralPage(QWidget* parent)
-    : SettingsPage("GeneralPage", QStringLiteral("General"), parent)
+    : SettingsPage("GeneralPage", tr("General"), parent)
 {
-    QGroupBox* priority = NewGroup("gbPriority", QStringLiteral(" Priority class "), this);
+    QGroupBox* priority = NewGroup("gbPriority", tr(" Priority class "), this);
     tbPriority = new QSlider(Qt::Vertical, priority);
     tbPriority->setObjectName(QStringLiteral("tbPriority"));
-    tbPriority->setAccessibleName(QStringLiteral("Priority class"));
+    tbPriority->setAccessibleName(tr("Priority class"));
     tbPriority->setRange(0, 3);
     tbPriority->setPageStep(1);
     // 0, realtime, at the top.
@@ -61,52 +62,54 @@ GeneralPage::GeneralPage(QWidget* parent)
     tbPriority->setInvertedControls(true);
     tbPriority->setTickPosition(QSlider::TicksRight);
     auto* names = new QVBoxLayout;
-    for (const char* name : { "Realtime", "High", "Normal", "Idle" })
-        names->addWidget(new QLabel(QLatin1String(name), priority));
+    for (const char* name :
+        { QT_TR_NOOP("Realtime"), QT_TR_NOOP("High"), QT_TR_NOOP("Normal"), QT_TR_NOOP("Idle") })
+        names->addWidget(new QLabel(tr(name), priority));
     auto* sliderRow = new QHBoxLayout;
     sliderRow->addWidget(tbPriority);
     sliderRow->addLayout(names);
     auto* note = new QLabel(
-        QStringLiteral("Note: High and Realtime priorities are not recommended."), priority);
+        tr("Note: High and Realtime priorities are not recommended."), priority);
     note->setWordWrap(true);
     auto* priorityLayout = new QVBoxLayout(priority);
     priorityLayout->addLayout(sliderRow);
     priorityLayout->addWidget(note);
 
-    QGroupBox* startup = NewGroup("gbStartup", QStringLiteral(" Startup settings "), this);
-    cbRunWithWindows = NewCheckBox("cbRunWithWindows", QStringLiteral("Launch at login"), startup);
+    QGroupBox* startup = NewGroup("gbStartup", tr(" Startup settings "), this);
+    cbRunWithWindows = NewCheckBox("cbRunWithWindows", tr("Launch at login"), startup);
     cbAutoMonitoring = NewCheckBox(
-        "cbAutoMonitoring", QStringLiteral("Allow monitoring on program start"), startup);
-    cbUpdate = NewCheckBox("cbUpdate", QStringLiteral("Check updates"), startup);
-    cbHideOnRun = NewCheckBox("cbHideOnRun", QStringLiteral("Run in background"), startup);
+        "cbAutoMonitoring", tr("Allow monitoring on program start"), startup);
+    cbUpdate = NewCheckBox("cbUpdate", tr("Check updates"), startup);
+    cbHideOnRun = NewCheckBox("cbHideOnRun", tr("Run in background"), startup);
     auto* startupLayout = new QVBoxLayout(startup);
     for (QWidget* box : { cbRunWithWindows, cbAutoMonitoring, cbUpdate, cbHideOnRun })
         startupLayout->addWidget(box);
 
-    QGroupBox* columns = NewGroup("gbColumns", QStringLiteral(" Show columns "), this);
+    QGroupBox* columns = NewGroup("gbColumns", tr(" Show columns "), this);
     lbColumns = new QListWidget(columns);
     lbColumns->setObjectName(QStringLiteral("lbColumns"));
-    lbColumns->setAccessibleName(QStringLiteral("Show columns"));
-    for (const char* name :
-        { "Description", "Host", "Method", "Result", "Last Check", "Uptime", "History" }) {
-        auto* item = new QListWidgetItem(QLatin1String(name), lbColumns);
+    lbColumns->setAccessibleName(tr("Show columns"));
+    for (const char* name : { QT_TR_NOOP("Description"), QT_TR_NOOP("Host"), QT_TR_NOOP("Method"),
+             QT_TR_NOOP("Result"), QT_TR_NOOP("Last Check"), QT_TR_NOOP("Uptime"), QT_TR_NOOP("History") }) {
+        auto* item = new QListWidgetItem(tr(name), lbColumns);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     }
+    MarkItemsAsCaptions(lbColumns);
     auto* columnsLayout = new QVBoxLayout(columns);
     columnsLayout->addWidget(lbColumns);
 
-    QGroupBox* window = NewGroup("gbWindow", QStringLiteral(" Window "), this);
-    cbSticky = NewCheckBox("cbSticky", QStringLiteral("Sticky main window"), window);
-    cbStayOnTop = NewCheckBox("cbStayOnTop", QStringLiteral("Stay on top"), window);
+    QGroupBox* window = NewGroup("gbWindow", tr(" Window "), this);
+    cbSticky = NewCheckBox("cbSticky", tr("Sticky main window"), window);
+    cbStayOnTop = NewCheckBox("cbStayOnTop", tr("Stay on top"), window);
     cbHideOnIdle = NewCheckBox(
-        "cbHideOnIdle", QStringLiteral("Allow auto hide when program inactive"), window);
+        "cbHideOnIdle", tr("Allow auto hide when program inactive"), window);
     seHideOnIdleInterval = NewSpinner("seHideOnIdleInterval", 1, 1200, window);
-    seHideOnIdleInterval->setAccessibleName(QStringLiteral("Auto hide after seconds"));
+    seHideOnIdleInterval->setAccessibleName(tr("Auto hide after seconds"));
     cbAskBeforeStop = NewCheckBox(
-        "cbAskBeforeStop", QStringLiteral("Do not confirm before stop monitor"), window);
+        "cbAskBeforeStop", tr("Do not confirm before stop monitor"), window);
     auto* idleRow = new QHBoxLayout;
     idleRow->addWidget(seHideOnIdleInterval);
-    idleRow->addWidget(new QLabel(QStringLiteral("seconds"), window));
+    idleRow->addWidget(new QLabel(tr("seconds"), window));
     idleRow->addStretch();
     auto* windowLayout = new QVBoxLayout(window);
     windowLayout->addWidget(cbSticky);
@@ -171,31 +174,31 @@ void GeneralPage::Save(SettingsForm& form) const
 }
 
 TestersPage::TestersPage(QWidget* parent)
-    : SettingsPage("TestersPage", QStringLiteral("Testers"), parent)
+    : SettingsPage("TestersPage", tr("Testers"), parent)
 {
-    QGroupBox* ping = NewGroup("gbPing", QStringLiteral(" Ping options "), this);
+    QGroupBox* ping = NewGroup("gbPing", tr(" Ping options "), this);
     edRequestSize = NewDigitsEdit("edRequestSize", ping, true, 65527);
     edTTL = NewDigitsEdit("edTTL", ping, true, 255);
     edTimeout = NewDigitsEdit("edTimeout", ping, true);
     seRetries = NewSpinner("seRetries", 0, 100, ping);
     auto* pingLayout = new QFormLayout(ping);
-    pingLayout->addRow(QStringLiteral("Size (bytes)"), edRequestSize);
-    pingLayout->addRow(QStringLiteral("TTL (ms)"), edTTL);
-    pingLayout->addRow(QStringLiteral("Timeout (ms)"), edTimeout);
-    pingLayout->addRow(QStringLiteral("Retries"), seRetries);
+    pingLayout->addRow(tr("Size (bytes)"), edRequestSize);
+    pingLayout->addRow(tr("TTL (ms)"), edTTL);
+    pingLayout->addRow(tr("Timeout (ms)"), edTimeout);
+    pingLayout->addRow(tr("Retries"), seRetries);
 
-    QGroupBox* scanner = NewGroup("gbPortScanner", QStringLiteral(" Port scanner "), this);
+    QGroupBox* scanner = NewGroup("gbPortScanner", tr(" Port scanner "), this);
     edFromPort = NewDigitsEdit("edFromPort", scanner);
     edToPort = NewDigitsEdit("edToPort", scanner);
     edSockets = NewDigitsEdit("edSockets", scanner);
     edScanTimeout = NewDigitsEdit("edScanTimeout", scanner);
     auto* scannerLayout = new QFormLayout(scanner);
-    scannerLayout->addRow(QStringLiteral("First port"), edFromPort);
-    scannerLayout->addRow(QStringLiteral("Last port"), edToPort);
-    scannerLayout->addRow(QStringLiteral("Sockets"), edSockets);
-    scannerLayout->addRow(QStringLiteral("Timeout (s)"), edScanTimeout);
+    scannerLayout->addRow(tr("First port"), edFromPort);
+    scannerLayout->addRow(tr("Last port"), edToPort);
+    scannerLayout->addRow(tr("Sockets"), edSockets);
+    scannerLayout->addRow(tr("Timeout (s)"), edScanTimeout);
     auto* note = new QLabel(
-        QStringLiteral("For optimal speed of ports' scan we recomends set value of Sockets - 40. "
+        tr("For optimal speed of ports' scan we recomends set value of Sockets - 40. "
                        "Timeout of 2 seconds allow more accurately determine open port. Use "
                        "value from 1 to 4 in depending of speed of connections."),
         scanner);
@@ -232,46 +235,46 @@ void TestersPage::Save(SettingsForm& form) const
 }
 
 LogsPage::LogsPage(QWidget* parent)
-    : SettingsPage("LogsPage", QStringLiteral("Logs"), parent)
+    : SettingsPage("LogsPage", tr("Logs"), parent)
 {
-    QGroupBox* file = NewGroup("gbLogFile", QStringLiteral(" LOG file settings "), this);
+    QGroupBox* file = NewGroup("gbLogFile", tr(" LOG file settings "), this);
     edLogPath = NewLineEdit("edLogPath", file);
     auto* browse = new QPushButton(QStringLiteral("..."), file);
     browse->setObjectName(QStringLiteral("btLogPath"));
-    browse->setAccessibleName(QStringLiteral("Browse log files directory"));
+    browse->setAccessibleName(tr("Browse log files directory"));
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(edLogPath);
     pathRow->addWidget(browse);
     auto* fileLayout = new QVBoxLayout(file);
-    fileLayout->addWidget(new QLabel(QStringLiteral("Log files directory path"), file));
+    fileLayout->addWidget(new QLabel(tr("Log files directory path"), file));
     fileLayout->addLayout(pathRow);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString folder = Messages().DirectoryName(
-            this, QStringLiteral("Select directory"), edLogPath->text());
+            this, tr("Select directory"), edLogPath->text());
         if (!folder.isEmpty())
             edLogPath->setText(folder);
     });
 
-    QGroupBox* format = NewGroup("gbFormat", QStringLiteral(" Format "), this);
-    rbCSV = new QRadioButton(QStringLiteral("CSV file (*.csv)"), format);
+    QGroupBox* format = NewGroup("gbFormat", tr(" Format "), this);
+    rbCSV = new QRadioButton(tr("CSV file (*.csv)"), format);
     rbCSV->setObjectName(QStringLiteral("rbCSV"));
-    rbTXT = new QRadioButton(QStringLiteral("Plain text (tab - divider) (*.txt)"), format);
+    rbTXT = new QRadioButton(tr("Plain text (tab - divider) (*.txt)"), format);
     rbTXT->setObjectName(QStringLiteral("rbTXT"));
     auto* formatLayout = new QVBoxLayout(format);
     formatLayout->addWidget(rbCSV);
     formatLayout->addWidget(rbTXT);
 
-    QGroupBox* events = NewGroup("gbEvents", QStringLiteral(" Write monitoring events "), this);
-    cbSuccessLog = NewCheckBox("cbSuccessLog", QStringLiteral("Success"), events);
-    cbFailureLog = NewCheckBox("cbFailureLog", QStringLiteral("Failure"), events);
-    cbErrorLog = NewCheckBox("cbErrorLog", QStringLiteral("Error"), events);
+    QGroupBox* events = NewGroup("gbEvents", tr(" Write monitoring events "), this);
+    cbSuccessLog = NewCheckBox("cbSuccessLog", tr("Success"), events);
+    cbFailureLog = NewCheckBox("cbFailureLog", tr("Failure"), events);
+    cbErrorLog = NewCheckBox("cbErrorLog", tr("Error"), events);
     auto* eventsLayout = new QVBoxLayout(events);
     for (QWidget* box : { cbSuccessLog, cbFailureLog, cbErrorLog })
         eventsLayout->addWidget(box);
 
-    QGroupBox* mail = NewGroup("gbMailEvents", QStringLiteral(" Write email sending events "), this);
-    cbMailSuccess = NewCheckBox("cbMailSuccess", QStringLiteral("Success"), mail);
-    cbMailFailure = NewCheckBox("cbMailFailure", QStringLiteral("Failure"), mail);
+    QGroupBox* mail = NewGroup("gbMailEvents", tr(" Write email sending events "), this);
+    cbMailSuccess = NewCheckBox("cbMailSuccess", tr("Success"), mail);
+    cbMailFailure = NewCheckBox("cbMailFailure", tr("Failure"), mail);
     auto* mailLayout = new QVBoxLayout(mail);
     mailLayout->addWidget(cbMailSuccess);
     mailLayout->addWidget(cbMailFailure);

@@ -1,5 +1,6 @@
 // The settings dialog's Notifications and E-mail pages.
 #include "notify/MailNotifier.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
 #include "ui/RecipientListEditor.h"
 #include "ui/SettingsControls.h"
@@ -50,50 +51,51 @@ MessageIcon IconOf(NoticeIcon icon)
 
 void ShowChannelTestResult(QWidget* parent, const ChannelTestResult& result)
 {
-    Messages().ShowMessage(parent, result.Caption, result.Text, IconOf(result.Icon));
+    Messages().ShowMessage(
+        parent, result.Caption, TranslatedText(result.Text), IconOf(result.Icon));
 }
 
 NotificationsPage::NotificationsPage(QWidget* parent)
-    : SettingsPage("NotificationsPage", QStringLiteral("Notifications"), parent)
+    : SettingsPage("NotificationsPage", tr("Notifications"), parent)
 {
-    QBoxLayout* type = AddSubPage("TypeSheet", QStringLiteral("Type"));
+    QBoxLayout* type = AddSubPage("TypeSheet", tr("Type"));
     QWidget* typeSheet = type->parentWidget();
     cbBlinking
-        = NewCheckBox("cbBlinking", QStringLiteral("Blink failures and errors"), typeSheet);
-    cbBaloon = NewCheckBox("cbBaloon", QStringLiteral("Show popup notify window"), typeSheet);
+        = NewCheckBox("cbBlinking", tr("Blink failures and errors"), typeSheet);
+    cbBaloon = NewCheckBox("cbBaloon", tr("Show popup notify window"), typeSheet);
     seNotifyInterval = NewSpinner("seNotifyInterval", 0, 100, typeSheet);
-    seNotifyInterval->setAccessibleName(QStringLiteral("Popup stays seconds"));
+    seNotifyInterval->setAccessibleName(tr("Popup stays seconds"));
     auto* popupRow = new QHBoxLayout;
     popupRow->addWidget(cbBaloon);
     popupRow->addWidget(seNotifyInterval);
-    popupRow->addWidget(new QLabel(QStringLiteral("sec."), typeSheet));
+    popupRow->addWidget(new QLabel(tr("sec."), typeSheet));
     popupRow->addStretch();
 
-    cbPlaySound = NewCheckBox("cbPlaySound", QStringLiteral("Play sound"), typeSheet);
+    cbPlaySound = NewCheckBox("cbPlaySound", tr("Play sound"), typeSheet);
     edSound = NewLineEdit("edSound", typeSheet);
-    edSound->setAccessibleName(QStringLiteral("Sound file"));
-    btSound = NewBrowseButton("btSound", QStringLiteral("Browse sound file"), typeSheet);
+    edSound->setAccessibleName(tr("Sound file"));
+    btSound = NewBrowseButton("btSound", tr("Browse sound file"), typeSheet);
     auto* soundRow = new QHBoxLayout;
     soundRow->addWidget(edSound);
     soundRow->addWidget(btSound);
 
     cbCustom
-        = NewCheckBox("cbCustom", QStringLiteral("Execute custom application"), typeSheet);
+        = NewCheckBox("cbCustom", tr("Execute custom application"), typeSheet);
     edCustomApplication = NewLineEdit("edCustomApplication", typeSheet);
-    edCustomApplication->setAccessibleName(QStringLiteral("Custom application"));
+    edCustomApplication->setAccessibleName(tr("Custom application"));
     btCustomApplication = NewBrowseButton(
-        "btCustomApplication", QStringLiteral("Browse custom application"), typeSheet);
+        "btCustomApplication", tr("Browse custom application"), typeSheet);
     auto* applicationRow = new QHBoxLayout;
     applicationRow->addWidget(edCustomApplication);
     applicationRow->addWidget(btCustomApplication);
     edCmdParam = NewLineEdit("edCmdParam", typeSheet);
     auto* paramsRow = new QFormLayout;
-    paramsRow->addRow(QStringLiteral("Command line params"), edCmdParam);
+    paramsRow->addRow(tr("Command line params"), edCmdParam);
 
     cbSendEmail
-        = NewCheckBox("cbSendEmail", QStringLiteral("Send e-mail notifications"), typeSheet);
-    cbSendICQ = NewCheckBox("cbSendICQ", QStringLiteral("Send ICQ notifications"), typeSheet);
-    cbSendSMS = NewCheckBox("cbSendSMS", QStringLiteral("Send SMS notifications"), typeSheet);
+        = NewCheckBox("cbSendEmail", tr("Send e-mail notifications"), typeSheet);
+    cbSendICQ = NewCheckBox("cbSendICQ", tr("Send ICQ notifications"), typeSheet);
+    cbSendSMS = NewCheckBox("cbSendSMS", tr("Send SMS notifications"), typeSheet);
 
     type->addWidget(cbBlinking);
     type->addLayout(popupRow);
@@ -127,14 +129,14 @@ NotificationsPage::NotificationsPage(QWidget* parent)
     connect(btCustomApplication, &QPushButton::clicked, this,
         &NotificationsPage::BrowseApplication);
 
-    QBoxLayout* silent = AddSubPage("SilentSheet", QStringLiteral("Silent Mode"));
+    QBoxLayout* silent = AddSubPage("SilentSheet", tr("Silent Mode"));
     QWidget* silentSheet = silent->parentWidget();
     cbSilent = NewCheckBox(
-        "cbSilent", QStringLiteral("Activate (disable any notifications)"), silentSheet);
+        "cbSilent", tr("Activate (disable any notifications)"), silentSheet);
     tpSilentAt = NewTimePicker("tpSilentAt", silentSheet);
     tpSilentTo = NewTimePicker("tpSilentTo", silentSheet);
-    lbSilentAt = new QLabel(QStringLiteral("Start time"), silentSheet);
-    lbSilentTo = new QLabel(QStringLiteral("End time"), silentSheet);
+    lbSilentAt = new QLabel(tr("Start time"), silentSheet);
+    lbSilentTo = new QLabel(tr("End time"), silentSheet);
     lbSilentAt->setBuddy(tpSilentAt);
     lbSilentTo->setBuddy(tpSilentTo);
     auto* times = new QFormLayout;
@@ -153,8 +155,8 @@ NotificationsPage::NotificationsPage(QWidget* parent)
 
 void NotificationsPage::BrowseSound()
 {
-    const QString path = Messages().OpenFileName(this, QStringLiteral("Open"),
-        QStringLiteral("Media Files (*.wav *.mp3);;All Files (*)"), QStringLiteral("wav"));
+    const QString path = Messages().OpenFileName(this, tr("Open"),
+        tr("Media Files (*.wav *.mp3);;All Files (*)"), QStringLiteral("wav"));
     if (!path.isEmpty())
         edSound->setText(path);
 }
@@ -163,7 +165,7 @@ void NotificationsPage::BrowseApplication()
 {
     // Programs have no extension of their own here.
     const QString path
-        = Messages().OpenFileName(this, QStringLiteral("Open"), QStringLiteral("All Files (*)"), {});
+        = Messages().OpenFileName(this, tr("Open"), tr("All Files (*)"), {});
     if (!path.isEmpty())
         edCustomApplication->setText(path);
 }
@@ -220,36 +222,33 @@ void NotificationsPage::Save(SettingsForm& form) const
 }
 
 EmailPage::EmailPage(QWidget* parent)
-    : SettingsPage("EmailPage", QStringLiteral("E-mail settings"), parent)
+    : SettingsPage("EmailPage", tr("E-mail settings"), parent)
 {
-    QBoxLayout* authentication = AddSubPage("AuthenticationSheet", QStringLiteral("Authentication"));
+    QBoxLayout* authentication = AddSubPage("AuthenticationSheet", tr("Authentication"));
     QWidget* sheet = authentication->parentWidget();
-    QGroupBox* login = NewGroup("gbLogin", QStringLiteral(" Login settings "), sheet);
+    QGroupBox* login = NewGroup("gbLogin", tr(" Login settings "), sheet);
     edSender = NewLineEdit("edSender", login);
-    edSender->setToolTip(QStringLiteral(
-        "The address the messages come from, e.g. monitor@gmail.com for a Gmail account; "
+    edSender->setToolTip(tr("The address the messages come from, e.g. monitor@gmail.com for a Gmail account; "
         "other providers: the address of your mailbox there."));
     edUsername = NewLineEdit("edUsername", login);
-    edUsername->setToolTip(QStringLiteral(
-        "The SMTP login: for Gmail the whole address (monitor@gmail.com); most other "
+    edUsername->setToolTip(tr("The SMTP login: for Gmail the whole address (monitor@gmail.com); most other "
         "providers take the mailbox address or the name before the @. Leave empty when "
         "the server takes mail without a login."));
     edNotifyPassword = NewPasswordEdit("edNotifyPassword", login);
-    edNotifyPassword->setToolTip(QStringLiteral("Storing the password is insecure"));
+    edNotifyPassword->setToolTip(tr("Storing the password is insecure"));
     auto* loginLayout = new QFormLayout(login);
-    loginLayout->addRow(QStringLiteral("Sender"), edSender);
-    loginLayout->addRow(QStringLiteral("Login"), edUsername);
-    loginLayout->addRow(QStringLiteral("Password"), edNotifyPassword);
+    loginLayout->addRow(tr("Sender"), edSender);
+    loginLayout->addRow(tr("Login"), edUsername);
+    loginLayout->addRow(tr("Password"), edNotifyPassword);
 
-    QGroupBox* smtp = NewGroup("gbSmtp", QStringLiteral(" SMTP settings "), sheet);
+    QGroupBox* smtp = NewGroup("gbSmtp", tr(" SMTP settings "), sheet);
     edNotifyServer = NewLineEdit("edNotifyServer", smtp);
-    edNotifyServer->setToolTip(QStringLiteral(
-        "The SMTP server, with its port after a colon when it is not 25: smtp.gmail.com:587 "
+    edNotifyServer->setToolTip(tr("The SMTP server, with its port after a colon when it is not 25: smtp.gmail.com:587 "
         "for Gmail; other providers name theirs in their mail settings (smtp.example.com)."));
     auto* smtpLayout = new QFormLayout(smtp);
-    smtpLayout->addRow(QStringLiteral("Server"), edNotifyServer);
+    smtpLayout->addRow(tr("Server"), edNotifyServer);
 
-    auto* test = new QPushButton(QStringLiteral("Test message"), sheet);
+    auto* test = new QPushButton(tr("Test message"), sheet);
     test->setObjectName(QStringLiteral("btTestMail"));
     connect(test, &QPushButton::clicked, this, &EmailPage::TestMailClick);
     authentication->addWidget(login);
@@ -257,20 +256,19 @@ EmailPage::EmailPage(QWidget* parent)
     authentication->addWidget(test, 0, Qt::AlignRight);
     authentication->addStretch();
 
-    QBoxLayout* list = AddSubPage("MailListSheet", QStringLiteral("Sending list"));
+    QBoxLayout* list = AddSubPage("MailListSheet", tr("Sending list"));
     m_recipients = new RecipientListEditor("Mail", MailListTexts, 1, list->parentWidget());
     list->addWidget(m_recipients);
 
-    QBoxLayout* message = AddSubPage("MailMessageSheet", QStringLiteral("Message"));
+    QBoxLayout* message = AddSubPage("MailMessageSheet", tr("Message"));
     edSubject = NewLineEdit("edSubject", message->parentWidget());
-    edSubject->setToolTip(QStringLiteral(
-        "Use keywords: %description%, %hostname%, %method%, %result%, %time%, %reason%"));
+    edSubject->setToolTip(tr("Use keywords: %description%, %hostname%, %method%, %result%, %time%, %reason%"));
     meMessage = new TemplateEdit("meMessage", message->parentWidget());
-    meMessage->setAccessibleName(QStringLiteral("Message"));
+    meMessage->setAccessibleName(tr("Message"));
     auto* subjectRow = new QFormLayout;
-    subjectRow->addRow(QStringLiteral("Subject"), edSubject);
+    subjectRow->addRow(tr("Subject"), edSubject);
     message->addLayout(subjectRow);
-    message->addWidget(new QLabel(QStringLiteral("Message"), message->parentWidget()));
+    message->addWidget(new QLabel(tr("Message"), message->parentWidget()));
     message->addWidget(meMessage);
 }
 

@@ -14,15 +14,15 @@
 #include <QUrl>
 
 WebStatisticsPage::WebStatisticsPage(const SettingsServices& services, QWidget* parent)
-    : SettingsPage("WebPage", QStringLiteral("Web statistics"), parent)
+    : SettingsPage("WebPage", tr("Web statistics"), parent)
     , m_services(services)
 {
-    QBoxLayout* service = AddSubPage("WebServiceSheet", QStringLiteral("Web service"));
+    QBoxLayout* service = AddSubPage("WebServiceSheet", tr("Web service"));
     QWidget* sheet = service->parentWidget();
-    cbActive = NewCheckBox("cbActive", QStringLiteral("Allow reports web service"), sheet);
-    btWebTest = new QPushButton(QStringLiteral("Test"), sheet);
+    cbActive = NewCheckBox("cbActive", tr("Allow reports web service"), sheet);
+    btWebTest = new QPushButton(tr("Test"), sheet);
     btWebTest->setObjectName(QStringLiteral("btWebTest"));
-    btWebRestart = new QPushButton(QStringLiteral("Restart"), sheet);
+    btWebRestart = new QPushButton(tr("Restart"), sheet);
     btWebRestart->setObjectName(QStringLiteral("btWebRestart"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btWebTest);
@@ -38,31 +38,31 @@ WebStatisticsPage::WebStatisticsPage(const SettingsServices& services, QWidget* 
     });
     connect(btWebRestart, &QPushButton::clicked, this, &WebStatisticsPage::RestartClick);
 
-    QBoxLayout* settings = AddSubPage("ServiceSettingsSheet", QStringLiteral("Service settings"));
+    QBoxLayout* settings = AddSubPage("ServiceSettingsSheet", tr("Service settings"));
     sheet = settings->parentWidget();
     seMaxConnections = NewSpinner("seMaxConnections", 0, 999999, sheet);
     seBindPort = NewSpinner("seBindPort", 1, 999999, sheet);
-    cbKeepAlive = NewCheckBox("cbKeepAlive", QStringLiteral("Keep alive connection"), sheet);
+    cbKeepAlive = NewCheckBox("cbKeepAlive", tr("Keep alive connection"), sheet);
     cbMetrics = NewCheckBox(
-        "cbMetrics", QStringLiteral("Serve Prometheus metrics at /metrics"), sheet);
+        "cbMetrics", tr("Serve Prometheus metrics at /metrics"), sheet);
     auto* settingsLayout = new QFormLayout;
-    settingsLayout->addRow(QStringLiteral("Max connections"), seMaxConnections);
+    settingsLayout->addRow(tr("Max connections"), seMaxConnections);
     settingsLayout->addRow(
-        QString(), new QLabel(QStringLiteral("set zero for unlimited connections"), sheet));
-    settingsLayout->addRow(QStringLiteral("Bind port"), seBindPort);
+        QString(), new QLabel(tr("set zero for unlimited connections"), sheet));
+    settingsLayout->addRow(tr("Bind port"), seBindPort);
     settingsLayout->addRow(cbKeepAlive);
     settingsLayout->addRow(cbMetrics);
     settings->addLayout(settingsLayout);
     settings->addStretch();
 
-    QBoxLayout* page = AddSubPage("ReportPageSheet", QStringLiteral("Report page"));
+    QBoxLayout* page = AddSubPage("ReportPageSheet", tr("Report page"));
     sheet = page->parentWidget();
-    cbAutoRefresh = NewCheckBox("cbAutoRefresh", QStringLiteral("Allow page auto refresh"), sheet);
+    cbAutoRefresh = NewCheckBox("cbAutoRefresh", tr("Allow page auto refresh"), sheet);
     seRefreshInterval = NewSpinner("seRefreshInterval", 0, 100, sheet);
     auto* intervalRow = new QHBoxLayout;
-    intervalRow->addWidget(new QLabel(QStringLiteral("Interval"), sheet));
+    intervalRow->addWidget(new QLabel(tr("Interval"), sheet));
     intervalRow->addWidget(seRefreshInterval);
-    intervalRow->addWidget(new QLabel(QStringLiteral("sec."), sheet));
+    intervalRow->addWidget(new QLabel(tr("sec."), sheet));
     intervalRow->addStretch();
     page->addWidget(cbAutoRefresh);
     page->addLayout(intervalRow);

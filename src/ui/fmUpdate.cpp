@@ -20,7 +20,7 @@
 
 TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
     std::function<void()> endProgram, QWidget* parent)
-    : QDialog(parent)
+    : LanguageFollower(parent)
     , m_launcher(launcher)
     , m_beforeReplace(std::move(beforeReplace))
     , m_endProgram(std::move(endProgram))
@@ -36,9 +36,9 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
 
     auto* header = new QFrame(this);
     header->setFixedHeight(49);
-    auto* title = new QLabel(QStringLiteral("<b>New version is available</b>"), header);
+    auto* title = new QLabel(tr("<b>New version is available</b>"), header);
     title->setTextFormat(Qt::RichText);
-    auto* hint = new QLabel(QStringLiteral("Click OK button for download and update Orvane."), header);
+    auto* hint = new QLabel(tr("Click OK button for download and update Orvane."), header);
     hint->setWordWrap(true);
     auto* picture = new QLabel(header);
     picture->setPixmap(Picture(Pic::Refresh).pixmap(32, 32));
@@ -61,20 +61,19 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
         label->setTextFormat(Qt::PlainText);
         return label;
     };
-    RzLabel2 = plainLabel("RzLabel2", QStringLiteral("Version: 0.0.0.0"));
-    RzLabel3 = plainLabel("RzLabel3", QStringLiteral("Size: 0 Kb"));
-    RzLabel4 = plainLabel("RzLabel4", QStringLiteral("Ready"));
+    RzLabel2 = plainLabel("RzLabel2", tr("Version: 0.0.0.0"));
+    RzLabel3 = plainLabel("RzLabel3", tr("Size: 0 Kb"));
+    RzLabel4 = plainLabel("RzLabel4", tr("Ready"));
     RzLabel4->setFixedWidth(353);
     RzProgressBar1 = new QProgressBar(this);
     RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
-    RzProgressBar1->setAccessibleName(QStringLiteral("Download progress"));
+    RzProgressBar1->setAccessibleName(tr("Download progress"));
     RzProgressBar1->setFixedWidth(353);
     RzProgressBar1->setTextVisible(false);
-    RzProgressBar1->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid #808080; border-radius: 4px; background: white; }"
+    RzProgressBar1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; border-radius: 4px; background: white; }"
         "QProgressBar::chunk { border-radius: 3px; background: qlineargradient(x1:0, y1:0, "
         "x2:1, y2:0, stop:0 #000080, stop:1 #87CEEB); }"));
-    RzURLLabel1 = new QLabel(QStringLiteral("<a href=\"changes\" style=\"color:#000080\">Changes</a>"), this);
+    RzURLLabel1 = new QLabel(tr("<a href=\"changes\" style=\"color:#000080\">Changes</a>"), this);
     RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
     RzURLLabel1->setCursor(Qt::PointingHandCursor);
     connect(RzURLLabel1, &QLabel::linkActivated, this, [] { OpenHomePage(); });
@@ -82,10 +81,10 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn = new QPushButton(tr("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn = new QPushButton(tr("&Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     connect(OKBtn, &QPushButton::clicked, this, &TUPD_FM::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TUPD_FM::reject);
@@ -120,8 +119,8 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
 
 void TUPD_FM::SetManifest(const QString& versionText, const QString& sizeText)
 {
-    RzLabel2->setText(QStringLiteral("Version: ") + versionText);
-    RzLabel3->setText(QStringLiteral("Size: ") + sizeText + QStringLiteral(" Kb"));
+    RzLabel2->setText(tr("Version: ") + versionText);
+    RzLabel3->setText(tr("Size: ") + sizeText + tr(" Kb"));
 }
 
 void TUPD_FM::showEvent(QShowEvent* event)
@@ -131,7 +130,7 @@ void TUPD_FM::showEvent(QShowEvent* event)
         return;
     m_cancel = false;
     OKBtn->setEnabled(true);
-    RzLabel4->setText(QStringLiteral("Ready"));
+    RzLabel4->setText(tr("Ready"));
     RzProgressBar1->setRange(0, 100);
     RzProgressBar1->setValue(0);
     QApplication::beep();
@@ -152,12 +151,12 @@ bool TUPD_FM::OnProgress(qint64 received, qint64 total)
     // The bar counts kilobytes, so sizes past 2 GiB still fit its int range.
     RzProgressBar1->setRange(0, int(total / 1024));
     RzProgressBar1->setValue(int(received / 1024));
-    RzLabel4->setText(total > 0 ? QStringLiteral("Downloading: %1 of %2 Kb").arg(received / 1024).arg(total / 1024)
-                                : QStringLiteral("Downloading"));
+    RzLabel4->setText(total > 0 ? tr("Downloading: %1 of %2 Kb").arg(received / 1024).arg(total / 1024)
+                                : tr("Downloading"));
     if (total != 0 && total == received) {
         RzProgressBar1->setRange(0, 100);
         RzProgressBar1->setValue(0);
-        RzLabel4->setText(QStringLiteral("Done"));
+        RzLabel4->setText(tr("Done"));
     }
     QCoreApplication::processEvents();
     return !m_cancel;
@@ -179,11 +178,11 @@ void TUPD_FM::OKBtnClick()
     case UpdateDownloadStatus::Cancelled:
         return;
     case UpdateDownloadStatus::DownloadFailed:
-        RzLabel4->setText(QStringLiteral("Download failed"));
+        RzLabel4->setText(tr("Download failed"));
         OKBtn->setEnabled(true);
         return;
     case UpdateDownloadStatus::VerificationFailed:
-        RzLabel4->setText(QStringLiteral("Verification failed"));
+        RzLabel4->setText(tr("Verification failed"));
         OKBtn->setEnabled(true);
         return;
     case UpdateDownloadStatus::Verified:
@@ -198,7 +197,7 @@ void TUPD_FM::OKBtnClick()
     if (!InstallUpdate(download.VerifiedFile, site.ExecutablePath, &error)) {
         WriteExceptionLog(QStringLiteral("EInOutError"),
             QStringLiteral("Cannot replace \"%1\". %2").arg(site.ExecutablePath, error));
-        RzLabel4->setText(QStringLiteral("Update failed"));
+        RzLabel4->setText(tr("Update failed"));
         OKBtn->setEnabled(true);
         return;
     }
@@ -207,7 +206,7 @@ void TUPD_FM::OKBtnClick()
     FlushJournal();
     m_launcher.StartProgram(site.ExecutablePath, {});
     m_cancel = false;
-    RzLabel4->setText(QStringLiteral("Ready"));
+    RzLabel4->setText(tr("Ready"));
     RzProgressBar1->setValue(0);
     accept();
     m_endProgram();

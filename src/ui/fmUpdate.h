@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LanguageFollower.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -12,7 +14,7 @@ class ToolLauncher;
 // The update offer: downloads the new program with its signature, verifies it and, when
 // it is the publisher's, puts it in place of the running executable, starts it and ends
 // this program. A copy installed by the package manager opens the home page instead.
-class TUPD_FM : public QDialog {
+class TUPD_FM : public LanguageFollower<QDialog> {
     Q_OBJECT
 
 public:
