@@ -8,6 +8,7 @@
 #include "notify/SoundPlayer.h"
 #include "tools/PortScanExport.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ TForm8::TForm8(HostList& hosts, QWidget* parent)
         SetStopState(true);
         StartScan();
     });
+    LinkCaptionLabels(this);
 }
 
 TForm8::~TForm8()

@@ -3,6 +3,7 @@
 #include "common/ProductInfo.h"
 #include "config/SettingsFile.h"
 #include "platform/SerialDevices.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 
 #include <QBoxLayout>
@@ -72,6 +73,7 @@ TForm5::TForm5(SettingsServices services, QWidget* parent)
     layout->addLayout(top, 1);
     layout->addWidget(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(458, 436)));
+    LinkCaptionLabels(this);
 }
 
 void TForm5::LoadSettingsDialog()
