@@ -274,9 +274,11 @@ protected:
         case QEvent::ThemeChange:
         case QEvent::StyleChange:
         case QEvent::ApplicationPaletteChange:
+            // Every delivery counts, so that a second change in the same turn is not
+            // missed; icons are only built again when they are next drawn.
+            ++themeGeneration;
             if (!m_repaintDue) {
                 m_repaintDue = true;
-                ++themeGeneration;
                 QTimer::singleShot(0, this, [this] {
                     m_repaintDue = false;
                     RepaintWithNewTheme();

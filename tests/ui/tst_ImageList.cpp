@@ -71,21 +71,21 @@ private Q_SLOTS:
         const QStringList searchPaths = QIcon::themeSearchPaths();
         const QString themeName = QIcon::themeName();
         QIcon::setThemeSearchPaths({ themes.path() });
-        QIcon::setThemeName("red");
         FollowDesktopTheme();
 
         QToolButton button;
+        const auto changeTheme = [&button](const QString& name) {
+            QIcon::setThemeName(name);
+            QEvent change(QEvent::ThemeChange);
+            QCoreApplication::sendEvent(&button, &change);
+        };
+        changeTheme("red");
         button.setIcon(Picture(Pic::Add));
         QLabel label;
         ShowPicture(&label, Pic::Add, 16);
         QCOMPARE(Middle(button.icon().pixmap(16, 16)), QColor(Qt::red));
         QCOMPARE(Middle(label.pixmap()), QColor(Qt::red));
 
-        const auto changeTheme = [&button](const QString& name) {
-            QIcon::setThemeName(name);
-            QEvent change(QEvent::ThemeChange);
-            QCoreApplication::sendEvent(&button, &change);
-        };
         changeTheme("blue");
         QCOMPARE(Middle(button.icon().pixmap(16, 16)), QColor(Qt::blue));
         QTRY_COMPARE(Middle(label.pixmap()), QColor(Qt::blue));
