@@ -152,11 +152,11 @@ void RunWrk(int port, int connections, int seconds, const QString& path = QStrin
     }
     QProcess process;
     process.start(wrk,
-        { QStringLiteral("-t2"), QStringLiteral("-c%1").arg(connections),
+        { QStringLiteral("-t%1").arg(std::min(2, connections)), QStringLiteral("-c%1").arg(connections),
             QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"),
             QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) });
     process.waitForFinished((seconds + 30) * 1000);
-    std::printf("wrk -t2 -c%d -d%ds %s:\n%s", connections, seconds, qPrintable(path),
+    std::printf("wrk -c%d -d%ds %s:\n%s", connections, seconds, qPrintable(path),
         process.readAllStandardOutput().constData());
 }
 
@@ -200,7 +200,7 @@ QByteArray FetchLocal(int port, const QString& path)
 }
 
 // The figures of our target as a Prometheus server sees them: it scrapes "/metrics" every
-// second for the given time (on loopback, its data in a temporary folder), and its own
+// two seconds for the given time (on loopback, its data in a temporary folder), and its own
 // query interface then gives the scrape's duration and samples. Skipped without the
 // prometheus program (Debian package prometheus).
 void ScrapeWithPrometheus(int port, int seconds)
@@ -214,7 +214,7 @@ void ScrapeWithPrometheus(int port, int seconds)
     QFile config(folder.filePath(QStringLiteral("prometheus.yml")));
     if (!config.open(QIODevice::WriteOnly))
         return;
-    config.write(QStringLiteral("global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
+    config.write(QStringLiteral("global:\n  scrape_interval: 2s\n  scrape_timeout: 2s\n"
                                 "scrape_configs:\n  - job_name: orvane\n    static_configs:\n"
                                 "      - targets: ['127.0.0.1:%1']\n")
                      .arg(port)
@@ -234,7 +234,8 @@ void ScrapeWithPrometheus(int port, int seconds)
         std::printf("prometheus: did not start\n");
         return;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(seconds + 3));
+    // Its own start and first scrapes take several seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(std::max(seconds, 5) + 10));
     for (const char* query : { "up", "scrape_samples_scraped", "scrape_duration_seconds",
              "avg_over_time(scrape_duration_seconds[1m])",
              "max_over_time(scrape_duration_seconds[1m])", "count_over_time(up[1m])" }) {
