@@ -4,7 +4,7 @@
 // same run when wrk is installed (Debian package wrk); then how long a page build takes
 // for a large host list and connections table, how many requests a second the server
 // answers to many keep-alive clients, and how long the connections listing and the table
-// refill take on this machine.
+// refill take on this machine; last, a Prometheus scrape of 10,000 items.
 //
 // Usage: bench_Report [clients] [seconds]   (default: 50 clients for 5 seconds)
 // With ORV_BENCH_SERVE=<port> it only serves the page on that port until killed, for an
@@ -22,12 +22,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,6 +58,9 @@ void FillHostList(HostList& hosts, int count)
         item.LastCheck = QStringLiteral("3/4/24 1:00:00 PM");
         item.Uptime = QStringLiteral("99.5%");
         item.StateIcon = i % 6;
+        item.OkCount = 1000 + i % 7;
+        item.ErrorCount = i % 3;
+        item.FailureCount = i % 2;
         items.append(item);
     }
     hosts.ReplaceAll(items);
@@ -138,7 +143,7 @@ void RunClient(int port, const std::atomic<bool>& stop, std::atomic<long>& answe
 }
 
 // wrk against the running server, its report printed as it is; skipped without wrk.
-void RunWrk(int port, int connections, int seconds)
+void RunWrk(int port, int connections, int seconds, const QString& path = QStringLiteral("/"))
 {
     const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
     if (wrk.isEmpty()) {
@@ -147,11 +152,11 @@ void RunWrk(int port, int connections, int seconds)
     }
     QProcess process;
     process.start(wrk,
-        { QStringLiteral("-t2"), QStringLiteral("-c%1").arg(connections),
+        { QStringLiteral("-t%1").arg(std::min(2, connections)), QStringLiteral("-c%1").arg(connections),
             QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"),
-            QStringLiteral("http://127.0.0.1:%1/").arg(port) });
+            QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) });
     process.waitForFinished((seconds + 30) * 1000);
-    std::printf("wrk -t2 -c%d -d%ds:\n%s", connections, seconds,
+    std::printf("wrk -c%d -d%ds %s:\n%s", connections, seconds, qPrintable(path),
         process.readAllStandardOutput().constData());
 }
 
@@ -178,6 +183,94 @@ void MeasureServer(ReportPage& page, int clients, int seconds, bool withWrk = fa
         answered / elapsed, answered.load(), elapsed);
     if (withWrk)
         RunWrk(server.ListeningPort(), clients, seconds);
+    server.Stop();
+}
+
+// One GET on loopback; the body of the answer.
+QByteArray FetchLocal(int port, const QString& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + path.toUtf8() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    while (socket.waitForReadyRead(5000)) { }
+    const QByteArray reply = socket.readAll();
+    return reply.mid(reply.indexOf("\r\n\r\n") + 4);
+}
+
+// The figures of our target as a Prometheus server sees them: it scrapes "/metrics" every
+// two seconds for the given time (on loopback, its data in a temporary folder), and its own
+// query interface then gives the scrape's duration and samples. Skipped without the
+// prometheus program (Debian package prometheus).
+void ScrapeWithPrometheus(int port, int seconds)
+{
+    const QString prometheus = QStandardPaths::findExecutable(QStringLiteral("prometheus"));
+    if (prometheus.isEmpty()) {
+        std::printf("prometheus: not installed (Debian package prometheus), skipped\n");
+        return;
+    }
+    QTemporaryDir folder;
+    QFile config(folder.filePath(QStringLiteral("prometheus.yml")));
+    if (!config.open(QIODevice::WriteOnly))
+        return;
+    config.write(QStringLiteral("global:\n  scrape_interval: 2s\n  scrape_timeout: 2s\n"
+                                "scrape_configs:\n  - job_name: orvane\n    static_configs:\n"
+                                "      - targets: ['127.0.0.1:%1']\n")
+                     .arg(port)
+                     .toUtf8());
+    config.close();
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int webPort = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.start(prometheus,
+        { QStringLiteral("--config.file=") + config.fileName(),
+            QStringLiteral("--storage.tsdb.path=") + folder.filePath(QStringLiteral("data")),
+            QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(webPort),
+            QStringLiteral("--log.level=error") });
+    if (!server.waitForStarted()) {
+        std::printf("prometheus: did not start\n");
+        return;
+    }
+    // Its own start and first scrapes take several seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(std::max(seconds, 5) + 10));
+    for (const char* query : { "up", "scrape_samples_scraped", "scrape_duration_seconds",
+             "avg_over_time(scrape_duration_seconds[1m])",
+             "max_over_time(scrape_duration_seconds[1m])", "count_over_time(up[1m])" }) {
+        const QByteArray answer = FetchLocal(webPort,
+            QStringLiteral("/api/v1/query?query=") + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromLatin1(query))));
+        const qsizetype value = answer.indexOf("\"value\":[");
+        std::printf("prometheus %s: %s\n", query,
+            value < 0 ? answer.left(200).constData()
+                      : answer.mid(value + 9, answer.indexOf(']', value) - value - 8).constData());
+    }
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
+// A Prometheus scrape of 10,000 items: the exposition's build alone, then "/metrics" served
+// to wrk with one and with ten connections, and scraped by a Prometheus server.
+void MeasureMetrics(int seconds)
+{
+    HostList hosts;
+    FillHostList(hosts, 10000);
+    ConnectionsTable connections;
+    SystemReportProbes probes([] { return 0.0; });
+    ReportPage page(hosts, connections, probes);
+    const QByteArray sample = page.BuildMetricsPage();
+    std::printf("metrics build, 10000 items (%lld bytes, %lld lines): %.2f ms median\n",
+        qint64(sample.size()), qint64(sample.count('\n')),
+        MedianMilliseconds(20, [&page] { page.BuildMetricsPage(); }));
+    ReportServer server(page);
+    server.SetBindPort(0);
+    server.SetKeepAlive(true);
+    server.SetMetrics(true);
+    server.Start();
+    for (const int clients : { 1, 10 })
+        RunWrk(server.ListeningPort(), clients, seconds, QStringLiteral("/metrics"));
+    ScrapeWithPrometheus(server.ListeningPort(), seconds);
     server.Stop();
 }
 
@@ -264,6 +357,8 @@ int main(int argc, char** argv)
     std::printf("page build, 1000 items and 500 connection rows (%lld bytes): %.2f ms median\n",
         qint64(sample.size()), MedianMilliseconds(20, [&page] { page.BuildReportPage(); }));
     MeasureServer(page, clients, seconds);
+
+    MeasureMetrics(seconds);
 
     const ExtraLoad load(400, 200);
     QStringList tcp;

@@ -1,7 +1,10 @@
 #include "fuzz/FuzzEntries.h"
 
 #include "config/SettingsFile.h"
+#include "fuzz/FuzzPeers.h"
 #include "monitor/HostListFile.h"
+#include "notify/ModemAnswers.h"
+#include "tools/HelperApplications.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -64,11 +67,61 @@ void FuzzConfigIni(QByteArrayView input)
         "a written value survives the file");
 }
 
-// To fuzz another parser (menuconf.txt's, say): add its function above and one line
-// below, seed fuzz/corpus/<name>, and name it in ORV_FUZZ_TARGETS (fuzz/CMakeLists.txt).
+// menuconf.txt. Whatever the bytes (UTF-8 or a file from Windows), no field holds the
+// separator or a line break, and the file written from the entries reads back as the
+// same entries, with no empty line, so the menu and the editor count the same positions.
+void FuzzMenuConf(QByteArrayView input)
+{
+    const MenuConf first = ParseMenuConf(input.toByteArray());
+    FuzzCheck(first.Readable, "any content reads");
+    for (const HelperApplication& entry : first.Entries) {
+        for (const QString& field : { entry.Caption, entry.ExecutableFile, entry.CommandLine }) {
+            FuzzCheck(!field.contains(u'#') && !field.contains(u'\r') && !field.contains(u'\n'),
+                "a field holds neither the separator nor a line break");
+        }
+    }
+    const QByteArray written = MenuConfContent(first.Entries);
+    const MenuConf second = ParseMenuConf(written);
+    FuzzCheck(second.Entries == first.Entries, "the written file reads back the same entries");
+    FuzzCheck(!second.SkippedEmptyLine, "the written file holds no empty line");
+    FuzzCheck(MenuConfContent(second.Entries) == written, "the written file is stable");
+}
+
+// The modem's answers, as the serial port hands them over in pieces. A verdict is
+// reached once and kept: more bytes never change it, and no piece that ends a line
+// shows another verdict on the way. Complete means a verdict, or the prompt when one is
+// awaited.
+void FuzzModemAnswers(QByteArrayView input)
+{
+    const QByteArray answer = input.toByteArray();
+    const ModemVerdict verdict = FinalModemVerdict(answer);
+    FuzzCheck(AnswerIsComplete(answer, false) == (verdict != ModemVerdict::Pending),
+        "complete without a prompt awaited means a final result");
+    FuzzCheck(AnswerIsComplete(answer, true)
+            == (verdict != ModemVerdict::Pending || answer.contains("> ")),
+        "complete with a prompt awaited means a final result or the prompt");
+    if (verdict != ModemVerdict::Pending) {
+        FuzzCheck(FinalModemVerdict(answer + "\r\nERROR\r\n") == verdict
+                && FinalModemVerdict(answer + "\r\nOK\r\n") == verdict,
+            "the first final result counts");
+    }
+    for (qsizetype end = answer.indexOf('\n'); end >= 0; end = answer.indexOf('\n', end + 1)) {
+        const ModemVerdict sofar = FinalModemVerdict(answer.left(end + 1));
+        FuzzCheck(sofar == ModemVerdict::Pending || sofar == verdict,
+            "an answer read in pieces reaches the verdict of the whole");
+    }
+}
+
+// To fuzz another parser: add its function above (or in FuzzPeers.cpp for one that
+// talks to a peer) and one line below, seed fuzz/corpus/<name>, and name it in
+// ORV_FUZZ_TARGETS (fuzz/CMakeLists.txt).
 constexpr FuzzEntry Entries[] = {
     { "hosts_default", &FuzzHostsDefault },
     { "config_ini", &FuzzConfigIni },
+    { "menuconf_txt", &FuzzMenuConf },
+    { "modem_answers", &FuzzModemAnswers },
+    { "http_answer", &FuzzHttpAnswer },
+    { "report_request", &FuzzReportRequest },
 };
 
 } // namespace

@@ -14,7 +14,7 @@ status=0
 
 mkdir -p "$build/fuzz-findings"
 for program in "$build"/fuzz/fuzz_*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue
   name=${program##*/fuzz_}
   work="$build/fuzz-corpus/$name"
   mkdir -p "$work"

@@ -3,6 +3,7 @@
 #include "config/SettingsStore.h"
 #include "monitor/OutcomeChannels.h"
 #include "notify/ChannelTestResult.h"
+#include "notify/ModemAnswers.h"
 
 #include <QObject>
 
@@ -26,19 +27,6 @@ inline const QString GsmNotConnectedText
     = QStringLiteral("GSM device not connected. Check settings.");
 inline const QString GsmReadFailedText = QStringLiteral("Failed to read GSM device port.");
 inline const QString TestSmsText = QStringLiteral("Hello World!");
-
-// What an answer of the modem says so far.
-enum class ModemVerdict {
-    Pending, // no final result code yet
-    Accepted, // "OK"
-    Refused, // "ERROR", "+CMS ERROR: n" or "+CME ERROR: n"
-};
-
-// The final result code in an answer, each code alone on its line as the modem sends it;
-// the first one found counts.
-ModemVerdict FinalModemVerdict(const QByteArray& answer);
-// Whether the answer holds the modem's prompt for the message ("> ") or a final result.
-bool AnswerIsComplete(const QByteArray& answer, bool awaitingPrompt);
 
 // "SMS not sent in full: the GSM device refused part 2 of 3."
 QString SmsPartRefusedText(int part, int parts);

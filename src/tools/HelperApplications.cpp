@@ -1,6 +1,7 @@
 #include "tools/HelperApplications.h"
 
 #include "common/FileReplace.h"
+#include "common/LegacyText.h"
 #include "common/ProgramFolder.h"
 #include "common/ShellWords.h"
 #include "common/TextFields.h"
@@ -32,15 +33,21 @@ QString MenuConfPath()
 
 MenuConf ReadMenuConf(const QString& path)
 {
-    MenuConf conf;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        conf.Error = file.errorString();
-        return conf;
+        MenuConf unreadable;
+        unreadable.Error = file.errorString();
+        return unreadable;
     }
+    return ParseMenuConf(file.readAll());
+}
+
+MenuConf ParseMenuConf(const QByteArray& content)
+{
+    MenuConf conf;
     conf.Readable = true;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
+    QStringList lines = DecodeTextFile(content).split(lineEnd);
     // The line end of the last line does not start another one.
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
@@ -53,12 +60,17 @@ MenuConf ReadMenuConf(const QString& path)
     return conf;
 }
 
-bool WriteMenuConf(const QList<HelperApplication>& entries, QString* error, const QString& path)
+QByteArray MenuConfContent(const QList<HelperApplication>& entries)
 {
     QByteArray content;
     for (const HelperApplication& entry : entries)
         content += HelperLine(entry).toUtf8() + "\r\n";
-    return ReplaceFileContent(path, content, error);
+    return content;
+}
+
+bool WriteMenuConf(const QList<HelperApplication>& entries, QString* error, const QString& path)
+{
+    return ReplaceFileContent(path, MenuConfContent(entries), error);
 }
 
 QStringList HelperArguments(const QString& commandLine, const QString& host)

@@ -37,9 +37,14 @@ struct MenuConf {
 };
 
 QString MenuConfPath();
-// UTF-8; lines end at CR LF, LF or CR.
+// UTF-8, or windows-1251 for a file from Windows (see DecodeTextFile); lines end at
+// CR LF, LF or CR.
 MenuConf ReadMenuConf(const QString& path = MenuConfPath());
-// One line per entry, each ended by CR LF, the file replaced as a whole so a failed write
+// The content of a menuconf.txt that was read.
+MenuConf ParseMenuConf(const QByteArray& content);
+// One line per entry, each ended by CR LF.
+QByteArray MenuConfContent(const QList<HelperApplication>& entries);
+// MenuConfContent, the file replaced as a whole so a failed write
 // leaves the old one. False, with the reason in error, when it was not replaced.
 bool WriteMenuConf(const QList<HelperApplication>& entries, QString* error = nullptr,
     const QString& path = MenuConfPath());

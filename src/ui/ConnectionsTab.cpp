@@ -84,6 +84,7 @@ ConnectionsTab::ConnectionsTab(
     auto* icons = new ProcessIconModel(this);
     icons->setSourceModel(&m_connections);
     ProcessList = NewListTable("ProcessList", this);
+    ProcessList->setAccessibleName(QStringLiteral("Connections"));
     ProcessList->setModel(icons);
     ProcessList->horizontalHeader()->setSectionsClickable(true);
     connect(ProcessList->horizontalHeader(), &QHeaderView::sectionClicked, &m_connections,
@@ -94,6 +95,7 @@ ConnectionsTab::ConnectionsTab(
     connect(&m_connections, &QAbstractItemModel::modelReset, this, announceSelection);
 
     NetEnumList = NewListTable("NetEnumList", this);
+    NetEnumList->setAccessibleName(QStringLiteral("Network interfaces"));
     NetEnumList->setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 8));
     NetEnumList->setModel(&m_interfaces);
 

@@ -1,5 +1,7 @@
 #include "ui/FindDialog.h"
 
+#include "ui/LabelBuddies.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,6 +39,7 @@ FindDialog::FindDialog(QWidget* parent)
         [this](const QString& text) { FindNextButton->setEnabled(!text.isEmpty()); });
     connect(FindNextButton, &QPushButton::clicked, this, &FindDialog::Find);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    LinkCaptionLabels(this);
 }
 
 void FindDialog::SetFindText(const QString& text)

@@ -1,5 +1,13 @@
 #include "ui/ImageList.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
 #include <array>
 
 // The icons live in the window library, a static library whose resource registration the
@@ -145,6 +153,148 @@ QIcon Build(int index)
     return entry.themeName ? QIcon::fromTheme(QLatin1String(entry.themeName), bundled) : bundled;
 }
 
+// By StateIcon; 4 has no picture.
+constexpr std::array<const char*, 6> StateNames { "state-none", "state-ok", "state-error",
+    "state-failure", nullptr, "state-frozen" };
+
+QIcon BuildState(int stateIcon)
+{
+    return Bundled(StateNames[stateIcon]);
+}
+
+QIcon BuildProgramIcon(int)
+{
+    return QIcon::fromTheme(QStringLiteral("orvane"), Bundled("orvane"));
+}
+
+// Counts the desktop's theme changes; a picture built before the last one is built again.
+int themeGeneration = 0;
+
+// The icon engine of every picture: it draws the icon its builder gives for the current
+// theme, and asks the builder again once the theme has changed. A QIcon made from a theme
+// name alone would follow the theme, but one with our fallback keeps whichever it found
+// first, and a theme that gains or loses an icon must switch between the two.
+class ThemedPicture final : public QIconEngine {
+public:
+    using Builder = QIcon (*)(int);
+
+    ThemedPicture(Builder build, int index)
+        : m_build(build)
+        , m_index(index)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Current().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Current().pixmap(size, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Current().pixmap(size, scale, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Current().actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Current().availableSizes(mode, state);
+    }
+
+    QString iconName() override { return Current().name(); }
+    bool isNull() override { return Current().isNull(); }
+    QString key() const override { return QStringLiteral("orvane-themed"); }
+    QIconEngine* clone() const override { return new ThemedPicture(m_build, m_index); }
+
+private:
+    const QIcon& Current()
+    {
+        if (m_generation != themeGeneration) {
+            m_icon = m_build(m_index);
+            m_generation = themeGeneration;
+        }
+        return m_icon;
+    }
+
+    const Builder m_build;
+    const int m_index;
+    int m_generation = -1;
+    QIcon m_icon;
+};
+
+QIcon Themed(ThemedPicture::Builder build, int index)
+{
+    return QIcon(new ThemedPicture(build, index));
+}
+
+const char PictureProperty[] = "orvPicture";
+const char PictureSizeProperty[] = "orvPictureSize";
+
+void SetLabelPicture(QLabel* label, int index, int size)
+{
+    label->setPixmap(Picture(index).pixmap(size, size));
+}
+
+// Everything that took a copy of a picture's pixels instead of the icon itself: labels,
+// window icons and tray icons get theirs again; every other widget repaints.
+void RepaintWithNewTheme()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QVariant index = label->property(PictureProperty);
+            if (index.isValid())
+                SetLabelPicture(label, index.toInt(), label->property(PictureSizeProperty).toInt());
+        }
+        if (widget->isWindow() && !widget->windowIcon().isNull())
+            widget->setWindowIcon(widget->windowIcon());
+        for (QSystemTrayIcon* tray : widget->findChildren<QSystemTrayIcon*>(Qt::FindDirectChildrenOnly))
+            tray->setIcon(tray->icon());
+        widget->update();
+    }
+}
+
+// Watches the application's events for a change of the desktop's look. One change reaches
+// every widget, so the repaint runs once, after the event has gone round.
+class ThemeWatcher final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ThemeChange:
+        case QEvent::StyleChange:
+        case QEvent::ApplicationPaletteChange:
+            // Every delivery counts, so that a second change in the same turn is not
+            // missed; icons are only built again when they are next drawn.
+            ++themeGeneration;
+            if (!m_repaintDue) {
+                m_repaintDue = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_repaintDue = false;
+                    RepaintWithNewTheme();
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_repaintDue = false;
+};
+
 } // namespace
 
 QIcon Picture(int index)
@@ -153,23 +303,38 @@ QIcon Picture(int index)
         return {};
     static std::array<QIcon, Pic::Count> pictures;
     if (pictures[index].isNull())
-        pictures[index] = Build(index);
+        pictures[index] = Themed(&Build, index);
     return pictures[index];
 }
 
 QIcon ProgramIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("orvane"), Bundled("orvane"));
+    static const QIcon icon = Themed(&BuildProgramIcon, 0);
+    return icon;
 }
 
 QIcon StatePicture(int stateIcon)
 {
-    static const std::array<const char*, 6> names { "state-none", "state-ok", "state-error",
-        "state-failure", nullptr, "state-frozen" };
-    if (stateIcon < 0 || stateIcon >= int(names.size()) || !names[stateIcon])
+    if (stateIcon < 0 || stateIcon >= int(StateNames.size()) || !StateNames[stateIcon])
         return {};
-    static std::array<QIcon, 6> pictures;
+    static std::array<QIcon, StateNames.size()> pictures;
     if (pictures[stateIcon].isNull())
-        pictures[stateIcon] = Bundled(names[stateIcon]);
+        pictures[stateIcon] = Themed(&BuildState, stateIcon);
     return pictures[stateIcon];
+}
+
+void ShowPicture(QLabel* label, int index, int size)
+{
+    label->setProperty(PictureProperty, index);
+    label->setProperty(PictureSizeProperty, size);
+    SetLabelPicture(label, index, size);
+}
+
+void FollowDesktopTheme()
+{
+    static QPointer<ThemeWatcher> watcher;
+    if (watcher || !qApp)
+        return;
+    watcher = new ThemeWatcher(qApp);
+    qApp->installEventFilter(watcher);
 }

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+class QLabel;
+
 // The one image list of the main window. Buttons, menu items and status panes name their
 // pictures by these fixed indices; the monitoring core and the settings load hand out the
 // same numbers. Each index shows the desktop theme's fitting icon when there is one, else
@@ -63,7 +65,10 @@ enum : int {
 };
 }
 
-// A picture of the image list; an index outside it gives an empty icon.
+// A picture of the image list; an index outside it gives an empty icon. The pictures (and
+// the state pictures and the program's icon below) follow the desktop: after a change of
+// the icon theme, the style or the application palette they look their icons up anew, so
+// every button, menu entry and tab that holds one shows the new theme without a restart.
 QIcon Picture(int index);
 
 // The state image list of the host and events tables, by StateIcon (0 none, 1 OK,
@@ -72,3 +77,11 @@ QIcon StatePicture(int stateIcon);
 
 // The program's own icon: the installed theme's "orvane", else the copy compiled in.
 QIcon ProgramIcon();
+
+// Shows a picture in a label at size x size pixels; the label shows it anew after a change
+// of the desktop's theme, as a button's icon does.
+void ShowPicture(QLabel* label, int index, int size);
+
+// Has the application watch for changes of the desktop's icon theme, style and palette,
+// and then repaint every window with the new icons, labels, window and tray icons included.
+void FollowDesktopTheme();

@@ -10,6 +10,9 @@ QTableView* NewListTable(const char* name, QWidget* parent)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are chosen whole with the arrows; Tab moves on to the next control instead of
+    // walking the cells round and round.
+    table->setTabKeyNavigation(false);
     table->setShowGrid(true);
     table->setWordWrap(false);
     table->verticalHeader()->hide();

@@ -4,5 +4,6 @@ class QTableView;
 class QWidget;
 
 // A read-only list table in the main window's style: grid lines, whole-row single
-// selection, no row numbers, columns that may shrink to nothing (hidden columns).
+// selection, no row numbers, columns that may shrink to nothing (hidden columns); Tab
+// leaves it for the next control.
 QTableView* NewListTable(const char* name, QWidget* parent);

@@ -11,6 +11,7 @@ OrvApplication::OrvApplication(int& argc, char** argv)
     // Ties the windows to orvane.desktop, so docks and Wayland compositors show its icon.
     setDesktopFileName(QStringLiteral("orvane"));
     setWindowIcon(ProgramIcon());
+    FollowDesktopTheme();
     // The window hides to the tray instead of closing; only Quit ends the program.
     setQuitOnLastWindowClosed(false);
 }

@@ -3,6 +3,7 @@
 #include "common/ProductInfo.h"
 #include "common/ProgramVersion.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 
 #include <QApplication>
 #include <QDate>
@@ -17,7 +18,7 @@ TForm3::TForm3(QWidget* parent)
     setFixedSize(300, 249);
 
     auto* banner = new QLabel(this);
-    banner->setPixmap(Picture(Pic::MonitorTab).pixmap(48, 48));
+    ShowPicture(banner, Pic::MonitorTab, 48);
     banner->setAlignment(Qt::AlignCenter);
     auto* name = new QLabel(ProductName, this);
     QFont font = name->font();
@@ -39,6 +40,7 @@ TForm3::TForm3(QWidget* parent)
     layout->addWidget(m_version);
     layout->addStretch();
     layout->addWidget(m_notice);
+    LinkCaptionLabels(this);
 }
 
 void TForm3::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/fmCustEdit.h"
 
 #include "common/ProgramFolder.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 
 #include <QDialogButtonBox>
@@ -69,6 +70,7 @@ TForm7::TForm7(QWidget* parent)
     layout->addStretch();
     layout->addWidget(divider);
     layout->addWidget(buttons);
+    LinkCaptionLabels(this);
 }
 
 void TForm7::SetApplication(const HelperApplication& application)

@@ -2,6 +2,7 @@
 
 #include "common/ProductInfo.h"
 #include "journal/ExceptionLog.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 #include "ui/fmCustEdit.h"
 
@@ -95,6 +96,7 @@ TForm6::TForm6(QWidget* parent)
     connect(BitBtn6, &QPushButton::clicked, this, [this] { MoveSelected(1); });
     connect(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    LinkCaptionLabels(this);
 }
 
 void TForm6::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "ui/FetchWithoutInput.h"
 #include "ui/FindDialog.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -14,11 +15,45 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
+
+// The source view is read-only, so Tab has nothing to type: it moves the focus on (and
+// Shift+Tab back) as in any other control, instead of keeping it in the editor for good.
+class TabMovesFocus final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return QObject::eventFilter(watched, event);
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        auto* editor = static_cast<QWidget*>(watched);
+        for (QWidget* next = Step(editor, forward); next != editor; next = Step(next, forward)) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    static QWidget* Step(QWidget* from, bool forward)
+    {
+        return forward ? from->nextInFocusChain() : from->previousInFocusChain();
+    }
+};
 
 const QByteArray PageAgent = QByteArrayLiteral("MyApp");
 const char* const SaveFilter = QT_TR_NOOP("HTML (*.html *.htm);;Plain Text (*.txt);;Any Files (*)");
@@ -50,6 +85,7 @@ TForm4::TForm4(std::function<QString()> host, QWidget* parent)
     SynEdit1 = new QsciScintilla(this);
     SynEdit1->setObjectName(QStringLiteral("SynEdit1"));
     SynEdit1->setAccessibleName(tr("Page source"));
+    SynEdit1->installEventFilter(new TabMovesFocus(SynEdit1));
     SetUpEditor();
     FindDialog1 = new FindDialog(this);
     connect(FindDialog1, &FindDialog::Find, this, &TForm4::FindDialog1Find);
@@ -60,6 +96,7 @@ TForm4::TForm4(std::function<QString()> host, QWidget* parent)
     layout->setSpacing(0);
     layout->setMenuBar(MainMenu1);
     layout->addWidget(SynEdit1);
+    LinkCaptionLabels(this);
 }
 
 void TForm4::SetUpEditor()

@@ -2,6 +2,7 @@
 
 #include "common/ProductInfo.h"
 #include "common/TextFields.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ TForm2::TForm2(HostList& hosts, SweepEchoes& echoes, QWidget* parent)
     layout->addStretch();
     layout->addWidget(RzDialogButtons1);
     setFixedWidth(400);
+    LinkCaptionLabels(this);
 }
 
 QWidget* TForm2::CreateHostPage()
@@ -109,8 +111,10 @@ QWidget* TForm2::CreateHostPage()
         RzComboBox1->addItem(QLatin1String(interval.text), interval.milliseconds);
     auto* previous = Named<QToolButton>("btIntervalPrevious", TabSheet1);
     previous->setArrowType(Qt::LeftArrow);
+    previous->setAccessibleName(QStringLiteral("Previous interval"));
     auto* next = Named<QToolButton>("btIntervalNext", TabSheet1);
     next->setArrowType(Qt::RightArrow);
+    next->setAccessibleName(QStringLiteral("Next interval"));
     connect(previous, &QToolButton::clicked, this, [this] { StepInterval(-1); });
     connect(next, &QToolButton::clicked, this, [this] { StepInterval(1); });
 

@@ -16,6 +16,7 @@
 #include "ui/HostTableModel.h"
 #include "ui/HistorySparkline.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 #include "ui/ListTable.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/MessageService.h"
@@ -104,6 +105,7 @@ TMainForm::TMainForm(HostList& hosts, QWidget* parent)
     m_form9 = new TForm9([this] { ShowFromTray(); }, this);
     m_controller.Outcomes().SetPopupChannel(m_form9);
     CreateToolWindows();
+    LinkCaptionLabels(this);
 }
 
 TMainForm::~TMainForm()
@@ -373,6 +375,7 @@ void TMainForm::CreatePages()
 
     m_model = new HostTableModel(m_hosts, this);
     hScanList = NewTable("hScanList", this);
+    hScanList->setAccessibleName(QStringLiteral("Hosts"));
     hScanList->setModel(m_model);
     hScanList->setItemDelegate(new HostTableDelegate([this] { return m_flags.BlinkPhase; }, this));
     hScanList->setItemDelegateForColumn(
@@ -405,6 +408,7 @@ void TMainForm::CreatePages()
 
     m_eventsModel = new EventsTableModel(m_events, this);
     m_eventsTable = NewTable("EventsList", this);
+    m_eventsTable->setAccessibleName(QStringLiteral("Events"));
     m_eventsTable->setModel(m_eventsModel);
     m_eventsTable->horizontalHeader()->setSectionsClickable(false);
     SetBaseColour(m_eventsTable, Qt::white);
@@ -475,7 +479,7 @@ void TMainForm::CreateStatusBar()
 
 void TMainForm::SetPicture(QLabel* glyph, int picture)
 {
-    glyph->setPixmap(Picture(picture).pixmap(16, 16));
+    ShowPicture(glyph, picture, 16);
     glyph->setProperty("picture", picture);
 }
 

@@ -3,6 +3,7 @@
 #include "config/SettingsStore.h"
 #include "monitor/MonitoredItem.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -51,7 +52,7 @@ TForm9::TForm9(std::function<void()> showMainWindow, QWidget* parent)
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(9, 8, 16, 16);
-    Image2->setPixmap(Picture(Pic::MonitorTab).pixmap(16, 16));
+    ShowPicture(Image2, Pic::MonitorTab, 16);
     Label1 = NewLabel("Label1", { 30, 9, 240, 16 }, Qt::white, true, this);
     Label1->setText(tr("Orvane notification"));
     Label3 = NewLabel("Label3", { 16, 44, 270, 18 }, QColor(0x80, 0, 0), true, this);
@@ -83,6 +84,7 @@ TForm9::TForm9(std::function<void()> showMainWindow, QWidget* parent)
         hide();
         setWindowOpacity(Opacity);
     });
+    LinkCaptionLabels(this);
 }
 
 QPoint TForm9::CornerPosition(const QRect& workArea)

@@ -7,6 +7,7 @@
 #include "monitor/HostList.h"
 #include "tools/PortScanExport.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MediaSoundPlayer.h"
 #include "ui/MessageService.h"
 
@@ -128,6 +129,7 @@ TForm8::TForm8(HostList& hosts, QWidget* parent)
         SetStopState(true);
         StartScan();
     });
+    LinkCaptionLabels(this);
 }
 
 TForm8::~TForm8()

@@ -4,6 +4,7 @@
 #include "config/SettingsFile.h"
 #include "platform/SerialDevices.h"
 #include "ui/InterfaceLanguage.h"
+#include "ui/LabelBuddies.h"
 #include "ui/MessageService.h"
 
 #include <QBoxLayout>
@@ -75,6 +76,7 @@ TForm5::TForm5(SettingsServices services, QWidget* parent)
     layout->addLayout(top, 1);
     layout->addWidget(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(458, 436)));
+    LinkCaptionLabels(this);
 }
 
 void TForm5::LoadSettingsDialog()

@@ -7,6 +7,7 @@
 #include "tools/UpdateCheck.h"
 #include "ui/DesktopCommands.h"
 #include "ui/ImageList.h"
+#include "ui/LabelBuddies.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +28,7 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
 {
     setObjectName(QStringLiteral("UPD_FM"));
     setWindowTitle(QString());
+    setAccessibleName(QStringLiteral("Update"));
     setModal(true);
     setFixedSize(400, 228);
     setAutoFillBackground(true);
@@ -41,7 +43,7 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
     auto* hint = new QLabel(tr("Click OK button for download and update Orvane."), header);
     hint->setWordWrap(true);
     auto* picture = new QLabel(header);
-    picture->setPixmap(Picture(Pic::Refresh).pixmap(32, 32));
+    ShowPicture(picture, Pic::Refresh, 32);
     auto* headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(2);
     headerTexts->addWidget(title);
@@ -115,6 +117,7 @@ TUPD_FM::TUPD_FM(ToolLauncher& launcher, std::function<void()> beforeReplace,
     buttonRow->setContentsMargins(8, 0, 8, 0);
     buttonRow->addLayout(buttons);
     layout->addLayout(buttonRow);
+    LinkCaptionLabels(this);
 }
 
 void TUPD_FM::SetManifest(const QString& versionText, const QString& sizeText)

@@ -120,6 +120,23 @@ private Q_SLOTS:
         QVERIFY(ReadMenuConf().Entries.isEmpty());
     }
 
+    // A file made on Windows: its Cyrillic in windows-1251 must survive the read and
+    // the next save, which writes UTF-8.
+    void AWindowsFileKeepsItsCyrillic()
+    {
+        // "Пинг сервера" in windows-1251, as Notepad on a Russian Windows saves it.
+        m_home->WriteFile(MenuConfFileName,
+            "\xcf\xe8\xed\xe3 \xf1\xe5\xf0\xe2\xe5\xf0\xe0#ping#-c 3 %host%\r\n");
+        const QString caption = QString::fromUtf8("Пинг сервера");
+        const MenuConf conf = ReadMenuConf();
+        QCOMPARE(conf.Entries.size(), 1);
+        QCOMPARE(conf.Entries[0], (HelperApplication { caption, "ping", "-c 3 %host%" }));
+
+        QVERIFY(WriteMenuConf(conf.Entries));
+        QCOMPARE(m_home->ReadFile(MenuConfFileName), caption.toUtf8() + "#ping#-c 3 %host%\r\n");
+        QCOMPARE(ReadMenuConf().Entries, conf.Entries);
+    }
+
     void AFailedWriteKeepsTheOldFile()
     {
         m_home->WriteFile(MenuConfFileName, "Old#old#\r\n");
