@@ -47,9 +47,9 @@ struct OutcomeBand {
     const char* Caption;
 };
 constexpr OutcomeBand Bands[] = {
-    { OutcomeOK, "OkBand", "OK" },
-    { OutcomeError, "ErrorBand", "Error" },
-    { OutcomeFailure, "FailureBand", "Failure" },
+    { OutcomeOK, "OkBand", QT_TR_NOOP("OK") },
+    { OutcomeError, "ErrorBand", QT_TR_NOOP("Error") },
+    { OutcomeFailure, "FailureBand", QT_TR_NOOP("Failure") },
 };
 
 // The upper edge of the band of one outcome: each check of that outcome covers the time
@@ -93,7 +93,7 @@ THistoryForm::THistoryForm(HostList& hosts, ItemId item, const MonitorClock& clo
     const QString name = m_shown.Description.isEmpty() || m_shown.Description == m_shown.Host
         ? m_shown.Host
         : m_shown.Description + QStringLiteral(" (") + m_shown.Host + u')';
-    setWindowTitle(QStringLiteral("History - ") + name);
+    setWindowTitle(tr("History - ") + name);
     resize(720, 420);
 
     const QDate today = m_clock.Now().date();
@@ -103,17 +103,17 @@ THistoryForm::THistoryForm(HostList& hosts, ItemId item, const MonitorClock& clo
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_timeAxis = new QDateTimeAxis(m_chart);
     m_timeAxis->setObjectName(QStringLiteral("TimeAxis"));
-    m_timeAxis->setTitleText(QStringLiteral("Time"));
+    m_timeAxis->setTitleText(tr("Time"));
     m_roundTripAxis = new QValueAxis(m_chart);
     m_roundTripAxis->setObjectName(QStringLiteral("RoundTripAxis"));
-    m_roundTripAxis->setTitleText(QStringLiteral("Round-trip time, ms"));
+    m_roundTripAxis->setTitleText(tr("Round-trip time, ms"));
     m_roundTripAxis->setLabelFormat(QStringLiteral("%d"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_roundTripAxis, Qt::AlignLeft);
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("HistoryChart"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setAccessibleName(QStringLiteral("Round-trip time and outcomes"));
+    m_view->setAccessibleName(tr("Round-trip time and outcomes"));
 
     const auto button
         = [this](const char* objectName, const QString& caption, const QString& hint) {
@@ -126,13 +126,13 @@ THistoryForm::THistoryForm(HostList& hosts, ItemId item, const MonitorClock& clo
               return tool;
           };
     btLastHour
-        = button("btLastHour", QStringLiteral("Last &hour"), QStringLiteral("Show the last hour"));
+        = button("btLastHour", tr("Last &hour"), tr("Show the last hour"));
     btLastDay
-        = button("btLastDay", QStringLiteral("Last &day"), QStringLiteral("Show the last day"));
+        = button("btLastDay", tr("Last &day"), tr("Show the last day"));
     btLastWeek
-        = button("btLastWeek", QStringLiteral("Last &week"), QStringLiteral("Show the last week"));
+        = button("btLastWeek", tr("Last &week"), tr("Show the last week"));
     btSave = button(
-        "btSave", QStringLiteral("&Save..."), QStringLiteral("Save the chart as a PNG picture"));
+        "btSave", tr("&Save..."), tr("Save the chart as a PNG picture"));
     auto* spans = new QButtonGroup(this);
     for (QToolButton* zoom : { btLastHour, btLastDay, btLastWeek }) {
         zoom->setCheckable(true);
@@ -219,7 +219,7 @@ void THistoryForm::Rebuild()
         auto* area = new QAreaSeries(edge);
         edge->setParent(area);
         area->setObjectName(QLatin1String(band.Name));
-        area->setName(QLatin1String(band.Caption));
+        area->setName(tr(band.Caption));
         QColor colour
             = HostCellColoursFor(band.Outcome, HostTableModel::ResultColumn, false).Background;
         area->setBrush(colour);
@@ -231,7 +231,7 @@ void THistoryForm::Rebuild()
 
     auto* line = new QLineSeries;
     line->setObjectName(QStringLiteral("RoundTripSeries"));
-    line->setName(QStringLiteral("Round-trip time"));
+    line->setName(tr("Round-trip time"));
     for (const OutcomeRecord& record : records) {
         if (record.RoundTripMs >= 0)
             line->append(qreal(record.TimeMs), qreal(record.RoundTripMs));
@@ -251,10 +251,10 @@ bool THistoryForm::SaveChart(const QString& path) const
 void THistoryForm::SaveClick()
 {
     const QString suggested = SanitizeJournalName(m_shown.Host) + QStringLiteral("-history.png");
-    const QString path = Messages().SaveFileName(this, QStringLiteral("Save chart"), suggested,
-        QStringLiteral("PNG pictures (*.png)"), QStringLiteral("png"));
+    const QString path = Messages().SaveFileName(this, tr("Save chart"), suggested,
+        tr("PNG pictures (*.png)"), QStringLiteral("png"));
     if (!path.isEmpty() && !SaveChart(path))
-        Messages().ShowMessage(this, QStringLiteral("Error"),
-            QStringLiteral("Oops... File %1 could not be written :(").arg(path),
+        Messages().ShowMessage(this, tr("Error"),
+            tr("Oops... File %1 could not be written :(").arg(path),
             MessageIcon::Error);
 }

@@ -119,11 +119,11 @@ GeneralPage::GeneralPage(QWidget* parent)
     windowLayout->addWidget(cbAskBeforeStop);
     connect(cbHideOnIdle, &QCheckBox::toggled, seHideOnIdleInterval, &QWidget::setEnabled);
 
-    QGroupBox* alarms = NewGroup("gbAlarms", QStringLiteral(" Alarms "), this);
-    cbUplinkAware = NewCheckBox("cbUplinkAware", QStringLiteral("Uplink-aware alarms"), alarms);
-    cbUplinkAware->setToolTip(QStringLiteral(
-        "While the default gateway does not answer, hosts beyond it raise one alarm for "
-        "the uplink instead of one each"));
+    QGroupBox* alarms = NewGroup("gbAlarms", tr(" Alarms "), this);
+    cbUplinkAware = NewCheckBox("cbUplinkAware", tr("Uplink-aware alarms"), alarms);
+    cbUplinkAware->setToolTip(
+        tr("While the default gateway does not answer, hosts beyond it raise one alarm for "
+           "the uplink instead of one each"));
     auto* alarmsLayout = new QVBoxLayout(alarms);
     alarmsLayout->addWidget(cbUplinkAware);
 
