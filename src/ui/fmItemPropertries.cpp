@@ -87,6 +87,8 @@ TForm2::TForm2(HostList& hosts, SweepEchoes& echoes, QWidget* parent)
     layout->addWidget(RzDialogButtons1);
     setFixedWidth(400);
     LinkCaptionLabels(this);
+    // Titled and shaped for its first use before anyone picks a mode.
+    SetMode(m_mode);
 }
 
 QWidget* TForm2::CreateHostPage()
