@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <iterator>
 
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,26 @@ bool SetScheduling(pid_t thread, const ThreadScheduling& scheduling)
     return ::setpriority(PRIO_PROCESS, id_t(thread), scheduling.Nice) == 0;
 }
 
+bool HasNiceCapability()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+}
+
+// The kernel counts a SCHED_IDLE thread as nice 20 and lets it back to a normal class at
+// nice 0 only if RLIMIT_NICE allows raising it that far (20 - 0) or with CAP_SYS_NICE.
+bool CanLeaveIdleClass()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NICE, &limit) == 0
+        && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 20))
+        return true;
+    return HasNiceCapability();
+}
+
 } // namespace
 
 std::optional<ThreadScheduling> SchedulingOfPriority(int priority)
@@ -34,10 +56,12 @@ std::optional<ThreadScheduling> SchedulingOfPriority(int priority)
         { SCHED_OTHER, -10 },
         { SCHED_OTHER, -5 },
         { SCHED_OTHER, 0 },
-        { SCHED_BATCH, 0 },
+        { SCHED_IDLE, 0 },
     };
     if (priority < 0 || priority >= int(std::size(levels)))
         return std::nullopt;
+    if (levels[priority].Policy == SCHED_IDLE && !CanLeaveIdleClass())
+        return ThreadScheduling { SCHED_BATCH, 0 };
     return levels[priority];
 }
 

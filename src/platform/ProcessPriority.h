@@ -16,22 +16,25 @@
 //   with privilege and quietly refused without it (the threads stay at Normal). The
 //   highest level is not a real-time class: a real-time GUI process that spins can starve
 //   the whole machine.
-// - Idle is the SCHED_BATCH class at nice 0: the threads give way to interactive work
-//   and are never preferred when they wake. SCHED_IDLE, which would run them only on an
-//   idle processor, cannot be left again without privilege, and positive nice values
-//   cannot be taken back either, so neither would let "Normal" come back.
+// - Idle is the SCHED_IDLE class, which runs the threads only on an otherwise idle
+//   processor, where the kernel lets them leave it again: with CAP_SYS_NICE, or with an
+//   RLIMIT_NICE of 20 (which allows nice 0). Without either, SCHED_IDLE would be a one-way
+//   street, so Idle is the SCHED_BATCH class at nice 0 there: the threads give way to
+//   interactive work and are never preferred when they wake. Positive nice values cannot
+//   be taken back either, so no level uses them.
 // - The window's thread takes the nice value of the level but never the batch class: it
 //   must answer the user at once whatever the level. Every other thread takes the whole
 //   level, the running ones at once and the ones made later as they start
 //   (ApplyPriorityToCurrentThread).
 struct ThreadScheduling {
-    int Policy = 0; // SCHED_OTHER or SCHED_BATCH
+    int Policy = 0; // SCHED_OTHER, SCHED_BATCH or SCHED_IDLE
     int Nice = 0;
 
     bool operator==(const ThreadScheduling&) const = default;
 };
 
-// The scheduling a Priority setting stands for; nothing for a value outside 0 to 3.
+// The scheduling a Priority setting stands for, for the calling thread (Idle depends on
+// what it may undo, see above); nothing for a value outside 0 to 3.
 std::optional<ThreadScheduling> SchedulingOfPriority(int priority);
 
 // Puts the setting in force (see above); called on the window's thread.

@@ -72,7 +72,16 @@ private:
 };
 
 const ThreadScheduling Normal { SCHED_OTHER, 0 };
+// Idle for a program that could not leave SCHED_IDLE again.
 const ThreadScheduling Idle { SCHED_BATCH, 0 };
+const ThreadScheduling IdleClass { SCHED_IDLE, 0 };
+
+void ExpectScheduling(QStringList& failures, const QString& which, const ThreadScheduling& seen,
+    const ThreadScheduling& wanted)
+{
+    if (!(seen == wanted))
+        failures << QStringLiteral("%1 at %2/%3").arg(which).arg(seen.Policy).arg(seen.Nice);
+}
 
 } // namespace
 
@@ -83,6 +92,7 @@ private Q_SLOTS:
     void initTestCase();
     void everyChangeWorksWithoutPrivilege_data();
     void everyChangeWorksWithoutPrivilege();
+    void idleClassWhereItCanBeLeft();
     void higherLevelsWithPrivilege();
     void unknownValueChangesNothing();
     void cleanup() { ApplyPriority(2); }
@@ -122,12 +132,9 @@ void TestProcessPriority::everyChangeWorksWithoutPrivilege()
             const ThreadScheduling expected = level == 3 ? Idle : Normal;
             const auto check = [&](const char* which, const ThreadScheduling& seen,
                                    const ThreadScheduling& wanted) {
-                if (!(seen == wanted))
-                    failures << QStringLiteral("level %1: %2 at %3/%4")
-                                    .arg(level)
-                                    .arg(QLatin1String(which))
-                                    .arg(seen.Policy)
-                                    .arg(seen.Nice);
+                ExpectScheduling(failures,
+                    QStringLiteral("level %1: %2").arg(level).arg(QLatin1String(which)), seen,
+                    wanted);
             };
             check("new monitoring thread", NewMonitoringThread(), expected);
             check("running monitoring thread", engine.Scheduling(), expected);
@@ -135,6 +142,27 @@ void TestProcessPriority::everyChangeWorksWithoutPrivilege()
             check("window thread", ThreadSchedulingOf(), Normal);
         }
     }).join();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+}
+
+// With CAP_SYS_NICE the idle class can be left again, so Idle is the real idle class.
+void TestProcessPriority::idleClassWhereItCanBeLeft()
+{
+    if (::geteuid() != 0)
+        QSKIP("leaving the idle class needs CAP_SYS_NICE");
+    QStringList failures;
+    const LongLivedThread engine;
+    ApplyPriority(3);
+    ExpectScheduling(
+        failures, QStringLiteral("idle: new monitoring thread"), NewMonitoringThread(), IdleClass);
+    ExpectScheduling(failures, QStringLiteral("idle: running monitoring thread"),
+        engine.Scheduling(), IdleClass);
+    ExpectScheduling(failures, QStringLiteral("idle: window thread"), ThreadSchedulingOf(), Normal);
+    ApplyPriority(2);
+    ExpectScheduling(
+        failures, QStringLiteral("normal: new monitoring thread"), NewMonitoringThread(), Normal);
+    ExpectScheduling(
+        failures, QStringLiteral("normal: running monitoring thread"), engine.Scheduling(), Normal);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
 }
 
@@ -159,7 +187,7 @@ void TestProcessPriority::unknownValueChangesNothing()
     ApplyPriority(3);
     ApplyPriority(7);
     ApplyPriority(-1);
-    QCOMPARE(NewMonitoringThread(), Idle);
+    QCOMPARE(NewMonitoringThread(), ::geteuid() == 0 ? IdleClass : Idle);
     QVERIFY(!SchedulingOfPriority(7).has_value());
     QVERIFY(!SchedulingOfPriority(-1).has_value());
 }
