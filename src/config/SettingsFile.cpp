@@ -3,6 +3,7 @@
 #include "common/FileReplace.h"
 #include "common/LegacyText.h"
 #include "common/ProgramFolder.h"
+#include "config/ConfigSections.h"
 #include "config/PasswordProtection.h"
 
 #include <QFile>
@@ -13,16 +14,7 @@
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
-const QString Notify = QStringLiteral("Notify");
-const QString Gsm = QStringLiteral("GSM");
-const QString Screen = QStringLiteral("Screen");
-const QString ShowColumnsSection = QStringLiteral("Show columns");
-const QString WebServ = QStringLiteral("WebServ");
-const QString WebPage = QStringLiteral("WebPage");
-const QString IcqAccount = QStringLiteral("ICQAccount");
-const QString IcqAuth = QStringLiteral("ICQAuth");
-const QString IcqProxy = QStringLiteral("ICQProxy");
+using namespace ConfigSection;
 
 // Every number is read into the range its control in the settings dialog allows or, where
 // no control sets it, a range whose arithmetic (seconds to milliseconds, window sizes

@@ -1,6 +1,7 @@
 #include "config/SettingsForm.h"
 
 #include "common/ProgramFolder.h"
+#include "config/ConfigSections.h"
 #include "config/PasswordProtection.h"
 #include "config/SettingsFile.h"
 #include "platform/AutostartEntry.h"
@@ -9,16 +10,7 @@
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
-const QString Notify = QStringLiteral("Notify");
-const QString Gsm = QStringLiteral("GSM");
-const QString ShowColumnsSection = QStringLiteral("Show columns");
-const QString WebServ = QStringLiteral("WebServ");
-const QString WebPage = QStringLiteral("WebPage");
-const QString IcqAccount = QStringLiteral("ICQAccount");
-const QString IcqAuth = QStringLiteral("ICQAuth");
-const QString IcqProxy = QStringLiteral("ICQProxy");
-const QString PortScanner = QStringLiteral("PortScanner");
+using namespace ConfigSection;
 
 QString Number(const IniFile& ini, const QString& section, const QString& key, int defaultValue)
 {

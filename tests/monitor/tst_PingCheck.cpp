@@ -5,7 +5,6 @@
 #include "support/ThreadCount.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <netdb.h>
 
@@ -36,15 +35,10 @@ void TestPingCheck::fewHundredItemsInOnePass()
     m.hosts.Append(PingItem(QStringLiteral("localhost")));
     m.hosts.Append(PingItem(QStringLiteral("orvane-check.invalid")));
 
-    const int threadsBefore = ProcessThreadCount();
-    int peakThreads = threadsBefore;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, this,
-        [&] { peakThreads = std::max(peakThreads, ProcessThreadCount()); });
-    sampler.start(10);
+    ThreadGrowth threads;
     m.controller.Run();
     QVERIFY(m.Settle(TickMs));
-    sampler.stop();
+    threads.Stop();
     QVERIFY(!m.controller.FirstPassPending());
 
     for (int row = 0; row < Answering + Silent + 1; ++row) {
@@ -61,8 +55,8 @@ void TestPingCheck::fewHundredItemsInOnePass()
     QCOMPARE(unknown.Result, QStringLiteral("Error"));
     QCOMPARE(m.events.Count(), Silent + 1);
     // The pass, the engine and a few look-up threads, not one per check.
-    QVERIFY2(peakThreads - threadsBefore <= 6,
-        qPrintable(QStringLiteral("%1 threads more").arg(peakThreads - threadsBefore)));
+    QVERIFY2(
+        threads.Added() <= 6, qPrintable(QStringLiteral("%1 threads more").arg(threads.Added())));
 }
 
 QTEST_GUILESS_MAIN(TestPingCheck)

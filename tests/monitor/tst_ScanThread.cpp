@@ -5,7 +5,6 @@
 #include "support/ThreadCount.h"
 
 #include <QTest>
-#include <QTimer>
 
 class TestScanThread : public QObject {
     Q_OBJECT
@@ -38,15 +37,10 @@ void TestScanThread::manyConnectAndHttpChecksOnFewThreads()
             CheckMethodHttp, QStringLiteral("HTTP")));
     }
 
-    const int threadsBefore = ProcessThreadCount();
-    int peakThreads = threadsBefore;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, this,
-        [&] { peakThreads = std::max(peakThreads, ProcessThreadCount()); });
-    sampler.start(10);
+    ThreadGrowth threads;
     m.controller.Run();
     QVERIFY(m.Settle(TickMs));
-    sampler.stop();
+    threads.Stop();
 
     for (int row = 0; row < m.hosts.Count(); ++row) {
         const MonitoredItem item = m.Item(row);
@@ -58,8 +52,8 @@ void TestScanThread::manyConnectAndHttpChecksOnFewThreads()
     QVERIFY2(m.Item(7).Result.startsWith(QStringLiteral("OK 200")), qPrintable(m.Item(7).Result));
     // The pass, the connect and HTTP engines, and libcurl's resolver threads for the
     // transfers running at once, not one per check.
-    QVERIFY2(peakThreads - threadsBefore <= 24,
-        qPrintable(QStringLiteral("%1 threads more").arg(peakThreads - threadsBefore)));
+    QVERIFY2(
+        threads.Added() <= 24, qPrintable(QStringLiteral("%1 threads more").arg(threads.Added())));
 }
 
 QTEST_GUILESS_MAIN(TestScanThread)

@@ -59,6 +59,8 @@ private:
     // The proxy's user is "monitor".
     void UseProxy(IcqProxyType type, quint16 port, bool auth, const QString& password);
     bool LogIn();
+    // Logs in and sees the attempt end as a failure to connect, not as an error.
+    void LoginFailsToConnect();
 
     std::unique_ptr<FakeOscarServer> m_server;
     ManualTimers m_timers;
@@ -107,6 +109,16 @@ bool TestIcqClient::LogIn()
     QSignalSpy ready(m_server.get(), &FakeOscarServer::SessionReady);
     m_client->Login();
     return login.wait(10000) && (ready.size() == 1 || ready.wait(10000)) && m_client->LoggedIn();
+}
+
+void TestIcqClient::LoginFailsToConnect()
+{
+    QSignalSpy failed(m_client.get(), &TICQClient::OnConnectionFailed);
+    QSignalSpy error(m_client.get(), &TICQClient::OnError);
+    m_client->Login();
+    QVERIFY(failed.wait(10000));
+    QCOMPARE(error.size(), 0);
+    QVERIFY(!m_client->Connecting());
 }
 
 void TestIcqClient::sessionCarriesMessagesBothWays()
@@ -271,13 +283,8 @@ void TestIcqClient::troubleAfterLogin()
 void TestIcqClient::unreachableServerIsAConnectionFailure()
 {
     LoopbackPort closed(std::nullopt);
-    TICQClient& client = NewClient(closed.Port());
-    QSignalSpy failed(&client, &TICQClient::OnConnectionFailed);
-    QSignalSpy error(&client, &TICQClient::OnError);
-    client.Login();
-    QVERIFY(failed.wait(10000));
-    QCOMPARE(error.size(), 0);
-    QVERIFY(!client.Connecting());
+    NewClient(closed.Port());
+    LoginFailsToConnect();
 }
 
 void TestIcqClient::silentServerHitsTheLoginLimit()
@@ -399,15 +406,9 @@ void TestIcqClient::proxyRefusal()
     LoopbackPort closed(std::nullopt);
     const quint16 target = type == IcqProxyType::P_SOCKS5 ? m_server->LoginPort() : closed.Port();
 
-    TICQClient& client = NewClient(target);
+    NewClient(target);
     UseProxy(type, proxy->Port(), true, QStringLiteral("wrong-pw"));
-
-    QSignalSpy failed(&client, &TICQClient::OnConnectionFailed);
-    QSignalSpy error(&client, &TICQClient::OnError);
-    client.Login();
-    QVERIFY(failed.wait(10000));
-    QCOMPARE(error.size(), 0);
-    QVERIFY(!client.Connecting());
+    LoginFailsToConnect();
 }
 
 QTEST_GUILESS_MAIN(TestIcqClient)

@@ -38,61 +38,95 @@ bool RunIpBatch(const QString& inside, const QStringList& commands)
     return RunIp(arguments, commands.join(u'\n').toUtf8() + '\n');
 }
 
-TestNetwork::TestNetwork()
+QString VethPair(
+    const QString& space, const QString& end, const QString& peerSpace, const QString& peerEnd)
 {
-    const QString stem
-        = QStringLiteral("orvt%1n%2").arg(QCoreApplication::applicationPid()).arg(++networksMade);
-    m_client = stem + u'c';
-    m_router = stem + u'r';
+    return "link add " + end + " netns " + space + " type veth peer name " + peerEnd + " netns "
+        + peerSpace;
+}
+
+QStringList LinkEndUp(const QString& end, const QStringList& addresses)
+{
+    QStringList commands;
+    for (const QString& address : addresses)
+        commands << "addr add " + address + " dev " + end;
+    return commands << QStringLiteral("link set lo up") << "link set " + end + " up";
+}
+
+NetworkNamespaces::NetworkNamespaces(const char* kind, const QString& roles)
+    : m_stem(QStringLiteral("%1%2n%3")
+                 .arg(QLatin1String(kind))
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(++networksMade))
+    , m_roles(roles)
+{
+}
+
+NetworkNamespaces::~NetworkNamespaces()
+{
+    QStringList commands;
+    for (const QChar role : m_roles)
+        commands << "netns del " + Name(role);
+    RunIpBatch({}, commands);
+}
+
+QString NetworkNamespaces::ClientPath() const
+{
+    return QStringLiteral("/run/netns/") + Name(u'c');
+}
+
+void NetworkNamespaces::Make(const char* network, const std::function<bool()>& setUp)
+{
+    QStringList commands;
+    for (const QChar role : m_roles)
+        commands << "netns add " + Name(role);
     if (::geteuid() != 0)
         m_skipReason = QStringLiteral("needs root to make network namespaces");
-    else if (!SetUp())
-        m_skipReason = QStringLiteral("could not set up the test network namespaces");
+    else if (!RunIpBatch({}, commands) || !setUp())
+        m_skipReason = QStringLiteral("could not set up the ") + QLatin1String(network);
 }
 
-TestNetwork::~TestNetwork()
+bool NetworkNamespaces::Forward(QChar role) const
 {
-    RunIpBatch(
-        {}, { QStringLiteral("netns del ") + m_client, QStringLiteral("netns del ") + m_router });
-}
-
-bool TestNetwork::SetUp()
-{
-    const QString clientLink = m_client + u'l';
-    const QString routerLink = m_router + u'l';
     return RunIpBatch({},
-               { "netns add " + m_client, "netns add " + m_router,
-                   "link add " + clientLink + " netns " + m_client + " type veth peer name "
-                       + routerLink + " netns " + m_router })
-        && RunIpBatch(m_client,
-            { "addr add 10.200.0.1/24 dev " + clientLink, "link set lo up",
-                "link set " + clientLink + " up",
-                QStringLiteral("route add 10.201.0.0/16 via ") + RouterAddress,
-                "route add unreachable 10.202.1.0/24" })
-        && RunIpBatch(m_router,
-            { "addr add 10.200.0.2/24 dev " + routerLink, "link set lo up",
-                "link set " + routerLink + " up", "route add unreachable 10.201.1.0/24",
-                "route add prohibit 10.201.2.0/24", "route add blackhole 10.201.3.0/24",
-                "route add blackhole 10.201.128.0/17",
-                "route add 10.201.4.0/24 dev " + routerLink })
-        // Every report counts, however many a test asks for in a row.
-        && RunIpBatch({},
-            { "netns exec " + m_router
-                + " sysctl -qw net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0" });
+        { "netns exec " + Name(role)
+            + " sysctl -qw net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0" });
+}
+
+TestNetwork::TestNetwork()
+    : NetworkNamespaces("orvt", QStringLiteral("cr"))
+{
+    Make("test network namespaces", [this] { return SetUp(); });
+}
+
+bool TestNetwork::SetUp() const
+{
+    const QString client = Name(u'c');
+    const QString router = Name(u'r');
+    const QString clientLink = client + u'l';
+    const QString routerLink = router + u'l';
+    return RunIpBatch({}, { VethPair(client, clientLink, router, routerLink) })
+        && RunIpBatch(client,
+            LinkEndUp(clientLink, { QStringLiteral("10.200.0.1/24") })
+                << QStringLiteral("route add 10.201.0.0/16 via ") + RouterAddress
+                << QStringLiteral("route add unreachable 10.202.1.0/24"))
+        && RunIpBatch(router,
+            LinkEndUp(routerLink, { QStringLiteral("10.200.0.2/24") })
+                << QStringLiteral("route add unreachable 10.201.1.0/24")
+                << QStringLiteral("route add prohibit 10.201.2.0/24")
+                << QStringLiteral("route add blackhole 10.201.3.0/24")
+                << QStringLiteral("route add blackhole 10.201.128.0/17")
+                << "route add 10.201.4.0/24 dev " + routerLink)
+        && Forward(u'r');
 }
 
 bool TestNetwork::SetClientSysctl(const QString& key, const QString& value) const
 {
-    return RunIp({ QStringLiteral("netns"), QStringLiteral("exec"), m_client,
+    return RunIp({ QStringLiteral("netns"), QStringLiteral("exec"), Name(u'c'),
         QStringLiteral("sysctl"), QStringLiteral("-qw"), key + u'=' + value });
 }
 
-QString TestNetwork::ClientPath() const
-{
-    return QStringLiteral("/run/netns/") + m_client;
-}
-
-ClientScope::ClientScope(const TestNetwork& network)
+ClientScope::ClientScope(const NetworkNamespaces& network)
     : ClientScope(network.SkipReason().isEmpty() ? network.ClientPath() : QString())
 {
 }

@@ -3,6 +3,40 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+// Network namespaces that a test makes for itself and removes again (root only), one a
+// role letter, under names no other test process uses. Role 'c' is the client, which a
+// ClientScope puts a thread into; how they are linked and routed is up to the owner.
+class NetworkNamespaces {
+public:
+    NetworkNamespaces(const NetworkNamespaces&) = delete;
+    NetworkNamespaces& operator=(const NetworkNamespaces&) = delete;
+
+    // Why the namespaces could not be made (for QSKIP); empty when they are up.
+    QString SkipReason() const { return m_skipReason; }
+    // The path of the client namespace (for setns).
+    QString ClientPath() const;
+
+protected:
+    // kind begins every name; roles holds one letter a namespace.
+    NetworkNamespaces(const char* kind, const QString& roles);
+    ~NetworkNamespaces();
+
+    QString Name(QChar role) const { return m_stem + role; }
+    // Adds the namespaces, then has setUp link and route them; when either fails,
+    // SkipReason names the network as given.
+    void Make(const char* network, const std::function<bool()>& setUp);
+    // Makes a namespace forward, and send every ICMP error however many a test asks for
+    // in a row.
+    bool Forward(QChar role) const;
+
+private:
+    QString m_stem;
+    QString m_roles;
+    QString m_skipReason;
+};
+
 // Two network namespaces that a test makes for itself and removes again (root only), so
 // that unreachable hosts, routers and lost packets can be had without a packet leaving
 // the machine: "client", which a ClientScope puts the calling thread into (threads it
@@ -14,7 +48,7 @@
 //           10.201.128.0/17 blackhole (room for thousands of silent hosts),
 //           10.201.4.0/24 back over the link (so a TTL of 1 runs out at the router);
 //           no route for the rest of 10.201.0.0/16
-class TestNetwork {
+class TestNetwork : public NetworkNamespaces {
 public:
     static constexpr char RouterAddress[] = "10.200.0.2";
     static constexpr char RouterUnreachable[] = "10.201.1.1";
@@ -28,34 +62,30 @@ public:
     static constexpr char ClientHasNoRoute[] = "10.203.0.1";
 
     TestNetwork();
-    ~TestNetwork();
 
-    TestNetwork(const TestNetwork&) = delete;
-    TestNetwork& operator=(const TestNetwork&) = delete;
-
-    // Why the namespaces could not be made (for QSKIP); empty when they are up.
-    QString SkipReason() const { return m_skipReason; }
     // Sets a sysctl inside the client namespace.
     bool SetClientSysctl(const QString& key, const QString& value) const;
-    // The path of the client namespace (for setns).
-    QString ClientPath() const;
 
 private:
-    bool SetUp();
-
-    QString m_client;
-    QString m_router;
-    QString m_skipReason;
+    bool SetUp() const;
 };
 
 // Runs ip with one command per line of commands, inside the named namespace when one is
 // named: one process for many steps keeps a set-up quick. Whether every step worked.
 bool RunIpBatch(const QString& inside, const QStringList& commands);
 
+// The ip command that joins two namespaces by a veth pair, with its ends so named.
+QString VethPair(
+    const QString& space, const QString& end, const QString& peerSpace, const QString& peerEnd);
+
+// The ip commands, inside a namespace, that give its end of a link these addresses and
+// bring it up, loopback too.
+QStringList LinkEndUp(const QString& end, const QStringList& addresses);
+
 // Keeps the calling thread inside the client namespace while it lives.
 class ClientScope {
 public:
-    explicit ClientScope(const TestNetwork& network);
+    explicit ClientScope(const NetworkNamespaces& network);
     // Inside the namespace of that path (/run/netns/NAME); outside when it is empty.
     explicit ClientScope(const QString& namespacePath);
     ~ClientScope();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "support/TestNetwork.h"
 
 // Three network namespaces that a test makes for itself and removes again (root only): a
 // client whose uplink is a gateway, and a far network behind that gateway.
@@ -9,7 +9,7 @@
 //   client: default via the gateway; gateway: forwarding; far: default via the gateway
 //
 // Nothing but the gateway answers on 10.210.0.0/24, the client's attached network.
-class UplinkNetwork {
+class UplinkNetwork : public NetworkNamespaces {
 public:
     static constexpr char ClientAddress[] = "10.210.0.1";
     static constexpr char GatewayAddress[] = "10.210.0.2";
@@ -18,25 +18,12 @@ public:
     static constexpr char OtherFarHost[] = "10.211.0.3";
 
     UplinkNetwork();
-    ~UplinkNetwork();
 
-    UplinkNetwork(const UplinkNetwork&) = delete;
-    UplinkNetwork& operator=(const UplinkNetwork&) = delete;
-
-    // Why the namespaces could not be made (for QSKIP); empty when they are up.
-    QString SkipReason() const { return m_skipReason; }
-    // For a ClientScope.
-    QString ClientPath() const;
     // The client's end of its link to the gateway.
-    QString ClientLink() const { return m_client + u'l'; }
+    QString ClientLink() const { return Name(u'c') + u'l'; }
     // Takes the gateway's end of the link toward the client down, or up again.
     bool SetGatewayLinkUp(bool up) const;
 
 private:
-    bool SetUp();
-
-    QString m_client;
-    QString m_gateway;
-    QString m_far;
-    QString m_skipReason;
+    bool SetUp() const;
 };

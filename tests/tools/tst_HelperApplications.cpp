@@ -1,32 +1,19 @@
 #include "journal/ExceptionLog.h"
-#include "support/FakePrograms.h"
+#include "support/FakeProgramsFixture.h"
 #include "support/RecordingLauncher.h"
-#include "support/TestHome.h"
 #include "tools/HelperApplications.h"
 
 #include <QFile>
 #include <QTest>
 
-class tst_HelperApplications : public QObject {
+class tst_HelperApplications : public QObject, FakeProgramsFixture {
     Q_OBJECT
 
     QByteArray ExceptionLog() const { return m_home->ReadFile(ExceptionLogFileName); }
 
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<FakePrograms> m_programs;
-
 private Q_SLOTS:
-    void init()
-    {
-        m_home = std::make_unique<TestHome>();
-        m_programs = std::make_unique<FakePrograms>();
-    }
-
-    void cleanup()
-    {
-        m_programs.reset();
-        m_home.reset();
-    }
+    void init() { MakePrograms(); }
+    void cleanup() { DropPrograms(); }
 
     void EntriesRunWithTheHostInTheirOwnWords_data()
     {

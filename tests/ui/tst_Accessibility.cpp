@@ -1,14 +1,11 @@
-#include "monitor/HostList.h"
+#include "support/MainWindowFixture.h"
 #include "support/RecordingLauncher.h"
-#include "support/TestHome.h"
 #include "ui/FindDialog.h"
-#include "ui/MessageService.h"
 #include "ui/fmAbout.h"
 #include "ui/fmCustEdit.h"
 #include "ui/fmCustomize.h"
 #include "ui/fmHTMLView.h"
 #include "ui/fmItemPropertries.h"
-#include "ui/fmMain.h"
 #include "ui/fmPopup.h"
 #include "ui/fmPscanner.h"
 #include "ui/fmSettings.h"
@@ -243,18 +240,15 @@ template <typename T> WindowMaker Standalone(std::function<std::unique_ptr<T>()>
 
 Q_DECLARE_METATYPE(WindowMaker)
 
-class tst_Accessibility : public QObject {
+class tst_Accessibility : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> m_home;
-    HostList m_list;
-    std::unique_ptr<TMainForm> m_main;
     std::vector<std::unique_ptr<QWidget>> m_own;
 
     QWidget* Window()
     {
         QFETCH(WindowMaker, make);
-        QWidget* window = make(*m_main, m_own);
+        QWidget* window = make(*m_window, m_own);
         if (window)
             window->show();
         return window;
@@ -287,22 +281,16 @@ class tst_Accessibility : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
+        OpenHome();
         QDir(m_home->Path()).mkdir("logs");
-        m_home->WriteFile("hosts.default", "Web|a.test|Ping|0|0|0|1|15000|0\r\nMail|b.test|Ping|0|0|0|1|15000|0\r\n");
-        m_home->WriteFile("config.ini", "[Options]\r\nHideOnIdle=0\r\n");
-        m_home->WriteFile("menuconf.txt", "Ping#ping#%host%\r\n");
-        Messages().Script();
-        m_main = std::make_unique<TMainForm>(m_list);
+        Start({ "Web|a.test|Ping|0|0|0|1|15000|0", "Mail|b.test|Ping|0|0|0|1|15000|0" },
+            PlainConfig, "Ping#ping#%host%\r\n");
     }
 
     void cleanup()
     {
         m_own.clear();
-        m_main.reset();
-        m_list.Clear();
-        Messages().Unscript();
-        m_home.reset();
+        CloseHome();
     }
 
     void EveryControlHasAName_data() { Windows(); }

@@ -1,11 +1,9 @@
 #include "config/LanguageCatalog.h"
 #include "config/LanguageFile.h"
 #include "config/SettingsFile.h"
-#include "support/TestHome.h"
+#include "support/MainWindowFixture.h"
 #include "ui/HostTableModel.h"
 #include "ui/InterfaceLanguage.h"
-#include "ui/MessageService.h"
-#include "ui/fmMain.h"
 #include "ui/fmSettings.h"
 
 #include <QAction>
@@ -44,20 +42,8 @@ QString Russian(const QString& english)
 
 } // namespace
 
-class tst_Languages : public QObject {
+class tst_Languages : public QObject, MainWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestHome> m_home;
-    HostList m_list;
-    std::unique_ptr<TMainForm> m_window;
-
-    void Start(const QByteArray& config = "[Options]\r\nHideOnIdle=0\r\n")
-    {
-        m_home->WriteFile("hosts.default", "A|a.test|Ping|0|0|0|1|15000|0\r\n");
-        m_home->WriteFile("config.ini", config);
-        m_home->WriteFile("menuconf.txt", "");
-        m_window = std::make_unique<TMainForm>(m_list);
-    }
 
     TForm5* Dialog() const { return m_window->findChild<TForm5*>(); }
 
@@ -107,17 +93,14 @@ class tst_Languages : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        Messages().Script();
+        OpenHome();
         Languages().SetFiles(FindLanguageFiles({ ShippedFolder() }));
     }
 
     void cleanup()
     {
         Switch(QStringLiteral("English.lng"));
-        m_window.reset();
-        m_home.reset();
-        Messages().Unscript();
+        CloseHome();
     }
 
     void CaptionsFollowTheLanguage_data()
@@ -145,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, english);
 
-        Start();
+        Start({ OneHost });
         QCOMPARE(Shown(object, kind), english);
         Switch(QStringLiteral("Russian.lng"));
         QCOMPARE(Shown(object, kind), Russian(english));
@@ -161,7 +144,7 @@ private Q_SLOTS:
         QDir(m_home->Path()).mkdir(QStringLiteral("more"));
         m_home->WriteFile(QStringLiteral("more/Zz.lng"), "[Strings]\r\nSource1=Settings\r\nText1=Z\r\n");
         Languages().SetFiles(FindLanguageFiles({ ShippedFolder(), m_home->FilePath("more") }));
-        Start();
+        Start({ OneHost });
         Dialog()->LoadSettingsDialog();
         Dialog()->SelectPage(TForm5::Language);
         Dialog()->show();
@@ -225,7 +208,7 @@ private Q_SLOTS:
         Languages().Restore();
         QVERIFY(Languages().Files().size() >= 1);
         QCOMPARE(Languages().Files().constFirst().Path, m_home->FilePath("Russian.lng"));
-        Start("[Options]\r\nHideOnIdle=0\r\n" + language);
+        Start({ OneHost }, PlainConfig + language);
         QCOMPARE(Shown("btSettings", "text"), expected);
         // The start found the file in the program folder; the shipped English one is not
         // there, so the test goes back through the full list.

@@ -1,6 +1,7 @@
 #include "config/SettingsStore.h"
 #include "journal/Journal.h"
 #include "support/FixedClock.h"
+#include "support/RequiredChild.h"
 #include "support/TestHome.h"
 #include "ui/MessageService.h"
 #include "ui/fmHistory.h"
@@ -63,10 +64,7 @@ class tst_fmHistory : public QObject {
 
     template <typename T> T* Child(const char* name) const
     {
-        T* child = m_form->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
+        return RequiredChild<T>(m_form.get(), name);
     }
 
     QChart* Chart() const { return Child<QChartView>("HistoryChart")->chart(); }

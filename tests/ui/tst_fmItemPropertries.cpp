@@ -2,6 +2,7 @@
 #include "monitor/HostList.h"
 #include "monitor/LookupPool.h"
 #include "support/HeldSweepEchoes.h"
+#include "support/RequiredChild.h"
 #include "support/TestHome.h"
 #include "support/TestNetwork.h"
 #include "ui/MessageService.h"
@@ -29,10 +30,7 @@ class tst_fmItemPropertries : public QObject {
 
     template <typename T> T* Child(const char* name) const
     {
-        T* child = m_form->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return RequiredChild<T>(m_form.get(), name);
     }
 
     void Open(TForm2::Mode mode)

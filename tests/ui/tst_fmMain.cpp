@@ -1,11 +1,9 @@
 #include "config/SettingsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/FakeOscarServer.h"
-#include "support/TestHome.h"
+#include "support/MainWindowFixture.h"
 #include "ui/HostTableModel.h"
-#include "ui/MessageService.h"
 #include "ui/fmHistory.h"
-#include "ui/fmMain.h"
 #include "ui/fmPscanner.h"
 
 #include <QAction>
@@ -29,26 +27,8 @@
 #include <cstdlib>
 #include <memory>
 
-class tst_fmMain : public QObject {
+class tst_fmMain : public QObject, MainWindowFixture {
     Q_OBJECT
-
-    // Starts the window over a program folder with these hosts (one per line, stored
-    // form) and these config.ini lines.
-    void Start(const QStringList& hosts, const QByteArray& config = "[Options]\r\nHideOnIdle=0\r\n")
-    {
-        m_home->WriteFile("hosts.default", hosts.join("\r\n").toUtf8() + "\r\n");
-        m_home->WriteFile("config.ini", config);
-        m_home->WriteFile("menuconf.txt", "");
-        m_window = std::make_unique<TMainForm>(m_list);
-    }
-
-    template <typename T> T* Child(const char* name) const
-    {
-        T* child = m_window->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
 
     QTableView* Table() const { return Child<QTableView>("hScanList"); }
 
@@ -77,26 +57,14 @@ class tst_fmMain : public QObject {
         return text.split("\r\n", Qt::SkipEmptyParts);
     }
 
-    std::unique_ptr<TestHome> m_home;
-    HostList m_list;
-    std::unique_ptr<TMainForm> m_window;
-
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
+        OpenHome();
         QDir(m_home->Path()).mkdir("logs");
-        Messages().Script();
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        TMainForm::OverrideTrayAvailable(std::nullopt);
-        m_list.Clear();
-        Messages().Unscript();
-        m_home.reset();
-    }
+    void cleanup() { CloseHome(); }
 
     void MovesFollowTheSelectionAndStopAtTheEnds()
     {

@@ -1,11 +1,9 @@
 #include "journal/ExceptionLog.h"
 #include "support/FakePrograms.h"
-#include "support/TestHome.h"
+#include "support/MainWindowFixture.h"
 #include "support/UrlRecorder.h"
 #include "tools/HelperApplications.h"
-#include "ui/MessageService.h"
 #include "ui/fmCustomize.h"
-#include "ui/fmMain.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -15,25 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
-class tst_fmMainTools : public QObject {
+class tst_fmMainTools : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    void Start(const QStringList& hosts, const std::optional<QByteArray>& menuConf)
-    {
-        m_home->WriteFile("hosts.default", hosts.join("\r\n").toUtf8() + "\r\n");
-        m_home->WriteFile("config.ini", "[Options]\r\nHideOnIdle=0\r\nUpdate=0\r\n");
-        if (menuConf)
-            m_home->WriteFile(MenuConfFileName, *menuConf);
-        m_window = std::make_unique<TMainForm>(m_list);
-    }
-
-    template <typename T> T* Child(const char* name) const
-    {
-        T* child = m_window->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
+    static inline const QByteArray NoUpdateCheck = "[Options]\r\nHideOnIdle=0\r\nUpdate=0\r\n";
 
     void Select(int row)
     {
@@ -50,18 +33,14 @@ class tst_fmMainTools : public QObject {
         return texts;
     }
 
-    std::unique_ptr<TestHome> m_home;
     std::unique_ptr<FakePrograms> m_programs;
-    HostList m_list;
-    std::unique_ptr<TMainForm> m_window;
     UrlRecorder m_urls;
 
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
+        OpenHome();
         m_programs = std::make_unique<FakePrograms>();
-        Messages().Script();
         for (const char* scheme : { "http", "https", "smb", "ftp", "file" })
             QDesktopServices::setUrlHandler(scheme, &m_urls, "Open");
     }
@@ -71,17 +50,14 @@ private Q_SLOTS:
         for (const char* scheme : { "http", "https", "smb", "ftp", "file" })
             QDesktopServices::unsetUrlHandler(scheme);
         m_urls.Opened.clear();
-        m_window.reset();
-        m_list.Clear();
-        Messages().Unscript();
+        CloseHome();
         m_programs.reset();
-        m_home.reset();
     }
 
     void UserToolsRunTheirLineWithTheSelectedHost()
     {
         const QString program = m_programs->Add("probe");
-        Start({ "A|10.0.0.5|Ping|0|0|0|1|15000|0", "B|b c'd|Ping|0|0|0|1|15000|0" },
+        Start({ "A|10.0.0.5|Ping|0|0|0|1|15000|0", "B|b c'd|Ping|0|0|0|1|15000|0" }, NoUpdateCheck,
             "Probe#probe#-t %HOST%\r\nDoc#" + m_home->FilePath("notes.txt").toUtf8() + "#\r\n");
         QVERIFY(Messages().Requests().isEmpty());
         QCOMPARE(UserMenuTexts(), QStringList({ "Probe", "Doc", "-", "Customize" }));
@@ -105,7 +81,7 @@ private Q_SLOTS:
 
     void AMissingFileStillOffersCustomize()
     {
-        Start({ "A|a|Ping|0|0|0|1|15000|0" }, std::nullopt);
+        Start({ "A|a|Ping|0|0|0|1|15000|0" }, NoUpdateCheck, std::nullopt);
         QCOMPARE(Messages().Requests().size(), 1);
         QCOMPARE(Messages().Requests()[0].Text, QString("Oops... File menuconf.txt is missing :("));
         QCOMPARE(UserMenuTexts(), QStringList({ "-", "Customize" }));
@@ -127,7 +103,7 @@ private Q_SLOTS:
         m_programs->Add("traceroute");
         Start({ "A|10.0.0.5|Ping|0|0|0|1|15000|0", "W|https://site/x|HTTP|1|0|0|1|15000|0",
                   "E||Ping|0|0|0|1|15000|0" },
-            "");
+            NoUpdateCheck, "");
         QStringList captions;
         for (QAction* action : Child<QAction>("ools1")->menu()->actions())
             captions.append(action->text());
@@ -164,7 +140,7 @@ private Q_SLOTS:
     void WithoutASelectionTheToolsSaySo()
     {
         QFETCH(QString, tool);
-        Start({ "A|a|Ping|0|0|0|1|15000|0" }, "");
+        Start({ "A|a|Ping|0|0|0|1|15000|0" }, NoUpdateCheck, "");
         Child<QAction>(qPrintable(tool))->trigger();
         QCOMPARE(Messages().Requests().size(), 1);
         QTEST(Messages().Requests()[0].Text, "message");

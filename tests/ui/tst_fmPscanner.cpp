@@ -3,6 +3,7 @@
 #include "notify/SoundPlayer.h"
 #include "support/PortListeners.h"
 #include "support/PrivateNetwork.h"
+#include "support/RequiredChild.h"
 #include "support/TestHome.h"
 #include "tools/PortScanExport.h"
 #include "ui/MessageService.h"
@@ -41,10 +42,7 @@ class tst_fmPscanner : public QObject {
 
     template <typename T> T* Child(const char* name) const
     {
-        T* child = m_form->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return RequiredChild<T>(m_form.get(), name);
     }
 
     void SetRange(int from, int to, int sockets = 40, int timeOut = 2)

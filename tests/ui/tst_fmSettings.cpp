@@ -1,8 +1,6 @@
 #include "config/SettingsFile.h"
-#include "support/TestHome.h"
+#include "support/MainWindowFixture.h"
 #include "ui/HostTableModel.h"
-#include "ui/MessageService.h"
-#include "ui/fmMain.h"
 #include "ui/fmPopup.h"
 #include "ui/fmSettings.h"
 
@@ -27,19 +25,13 @@
 
 #include <memory>
 
-class tst_fmSettings : public QObject {
+class tst_fmSettings : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> m_home;
-    HostList m_list;
-    std::unique_ptr<TMainForm> m_window;
-
-    void Start(const QByteArray& config = "[Options]\r\nHideOnIdle=0\r\n")
+    // The window over one host, its settings dialog loaded.
+    void StartWithDialog(const QByteArray& config = PlainConfig)
     {
-        m_home->WriteFile("hosts.default", "A|a.test|Ping|0|0|0|1|15000|0\r\n");
-        m_home->WriteFile("config.ini", config);
-        m_home->WriteFile("menuconf.txt", "");
-        m_window = std::make_unique<TMainForm>(m_list);
+        Start({ OneHost }, config);
         Dialog()->LoadSettingsDialog();
     }
 
@@ -47,10 +39,7 @@ class tst_fmSettings : public QObject {
 
     template <typename T> T* Control(const char* name) const
     {
-        T* control = Dialog()->findChild<T*>(QLatin1String(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return RequiredChild<T>(Dialog(), name);
     }
 
     QString Key(const QString& section, const QString& key) const
@@ -82,24 +71,16 @@ class tst_fmSettings : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
+        OpenHome();
         QDir(m_home->Path()).mkdir("logs");
-        Messages().Script();
         TMainForm::OverrideTrayAvailable(true);
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        TMainForm::OverrideTrayAvailable(std::nullopt);
-        m_list.Clear();
-        Messages().Unscript();
-        m_home.reset();
-    }
+    void cleanup() { CloseHome(); }
 
     void opensFromToolbarTrayAndWelcome()
     {
-        Start();
+        StartWithDialog();
         Dialog()->SelectPage(TForm5::Logs);
         const auto toolbar = OpenedPage([this] {
             m_window->findChild<QToolButton*>("btSettings")->click();
@@ -125,7 +106,7 @@ private Q_SLOTS:
     // OK: settings written and reloaded at once; the dialog closes.
     void okSavesAndApplies()
     {
-        Start();
+        StartWithDialog();
         QLineEdit* ttl = Control<QLineEdit>("edTTL");
         ttl->clear();
         QTest::keyClicks(ttl, "64");
@@ -147,7 +128,7 @@ private Q_SLOTS:
     // "History" is the last entry of Show columns; clearing it hides the table's column.
     void historyColumnCanBeHidden()
     {
-        Start();
+        StartWithDialog();
         auto* columns = Control<QListWidget>("lbColumns");
         QListWidgetItem* history = columns->item(columns->count() - 1);
         QCOMPARE(history->text(), QStringLiteral("History"));
@@ -162,7 +143,7 @@ private Q_SLOTS:
     // The first error stops the writing and is shown; OK still reloads and closes.
     void okAfterAFailedSave()
     {
-        Start("[Options]\r\nHideOnIdle=0\r\nStayOnTop=0\r\n");
+        StartWithDialog(PlainConfig + "StayOnTop=0\r\n");
         m_home->WriteFile(".config/autostart", "a file, not a folder");
         Control<QCheckBox>("cbRunWithWindows")->setChecked(true);
         Control<QCheckBox>("cbStayOnTop")->setChecked(true);
@@ -179,7 +160,7 @@ private Q_SLOTS:
 
     void cancelWritesNothing()
     {
-        Start();
+        StartWithDialog();
         const QByteArray before = m_home->ReadFile("config.ini");
         Control<QCheckBox>("cbStayOnTop")->setChecked(true);
         Control<QLineEdit>("edFromPort")->setText("7");
@@ -218,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        Start();
+        StartWithDialog();
         if (auto* edit = Dialog()->findChild<QLineEdit*>(field)) {
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
@@ -256,7 +237,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QString, box);
         QFETCH(QString, refusal);
-        Start();
+        StartWithDialog();
         Dialog()->SelectPage(TForm5::Notifications);
         Dialog()->SelectPage(TForm5::Page(page));
         QCOMPARE(Dialog()->CurrentPage(), TForm5::Notifications);
@@ -272,7 +253,7 @@ private Q_SLOTS:
     // Add, open, delete; the list file changes only through OK.
     void listEditing()
     {
-        Start();
+        StartWithDialog();
         m_home->WriteFile("mailer.list", "first@test\r\n");
         m_home->WriteFile("more.txt", "x@test\r\ny@test\r\nz@test\r\n");
         Dialog()->LoadSettingsDialog();
@@ -320,7 +301,7 @@ private Q_SLOTS:
     // journaled, not shown, and Cancel leaves the server as switched.
     void webServiceSwitch()
     {
-        Start();
+        StartWithDialog();
         const auto glyph = [this] {
             return m_window->findChild<QLabel*>("RzGlyphStatus2")->property("picture").toInt();
         };
@@ -366,7 +347,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, notify);
         QFETCH(bool, popup);
-        Start("[Options]\r\nHideOnIdle=0\r\n[Notify]\r\n" + notify + "\r\n");
+        StartWithDialog(PlainConfig + "[Notify]\r\n" + notify + "\r\n");
         MonitoredItem item = *m_list.ItemAt(0);
         m_list.Update(item.Id, [](MonitoredItem& i) { i.NotifyWhenDown = 1; });
         CheckFields check;
@@ -382,7 +363,7 @@ private Q_SLOTS:
 
     void blinkingFollowsTheSetting()
     {
-        Start("[Options]\r\nHideOnIdle=0\r\n[Notify]\r\nBlinking=1\r\n");
+        StartWithDialog(PlainConfig + "[Notify]\r\nBlinking=1\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(m_window->Flags().BlinkPhase, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->Flags().BlinkPhase, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->Flags().BlinkPhase, 3000);

@@ -2,14 +2,12 @@
 #include "config/SettingsStore.h"
 #include "journal/Journal.h"
 #include "journal/JournalWriter.h"
+#include "support/MainWindowFixture.h"
 #include "support/RecordingLauncher.h"
 #include "support/SigningKey.h"
-#include "support/TestHome.h"
 #include "support/UrlRecorder.h"
 #include "support/TestHttpServer.h"
 #include "tools/UpdateCheck.h"
-#include "ui/MessageService.h"
-#include "ui/fmMain.h"
 #include "ui/fmUpdate.h"
 
 #include <QDesktopServices>
@@ -52,7 +50,7 @@ private:
 
 } // namespace
 
-class tst_fmUpdate : public QObject {
+class tst_fmUpdate : public QObject, MainWindowFixture {
     Q_OBJECT
 
     void UseSite(const QString& base, const QString& executable = {})
@@ -68,11 +66,8 @@ class tst_fmUpdate : public QObject {
 
     void StartWindow(bool updateOn)
     {
-        m_home->WriteFile("hosts.default", "A|127.0.0.1|Ping|0|0|0|1|15000|0\r\n");
-        m_home->WriteFile("menuconf.txt", "");
-        m_home->WriteFile("config.ini",
-            QByteArray("[Options]\r\nHideOnIdle=0\r\nUpdate=") + (updateOn ? "1" : "0") + "\r\n");
-        m_window = std::make_unique<TMainForm>(m_list);
+        Start({ "A|127.0.0.1|Ping|0|0|0|1|15000|0" },
+            PlainConfig + "Update=" + (updateOn ? "1" : "0") + "\r\n");
     }
 
     QStringList FolderFiles() const
@@ -90,9 +85,6 @@ class tst_fmUpdate : public QObject {
     SigningKey m_key;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<TestHome> m_home;
-    HostList m_list;
-    std::unique_ptr<TMainForm> m_window;
     RecordingLauncher m_launcher;
     UrlRecorder m_urls;
     const QByteArray m_program = QByteArray("#!/bin/sh\n") + QByteArray(100000, 'n');
@@ -114,24 +106,19 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = std::make_unique<TestHome>();
+        OpenHome();
         m_folder = std::make_unique<QTemporaryDir>();
         QFile running(m_folder->filePath("orv"));
         QVERIFY(running.open(QIODevice::WriteOnly));
         running.write("running program");
-        Messages().Script();
     }
 
     void cleanup()
     {
         StopJournalWriter();
-        m_window.reset();
-        m_list.Clear();
-        SetUpdateSite(nullptr);
-        Messages().Unscript();
+        CloseHome();
         m_launcher.Starts.clear();
         m_urls.Opened.clear();
-        m_home.reset();
     }
 
     void AutomaticChecksRunAfterTenSecondsThenEverySixHours()
