@@ -39,6 +39,7 @@
 #include "ui/HistorySparkline.h"
 #include "ui/HostTableDelegate.h"
 #include "ui/HostTableModel.h"
+#include "ui/ListTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -377,24 +378,25 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     MonitorController controller(hosts, events, flags);
     controller.SetTickIntervalForTest(options.TickIntervalMs);
 
-    // The main window's two tables, shown (offscreen), as the monitor feeds them: the host
-    // table painted by its delegate, the events list scrolled to each new row.
+    // The main window's two tables, made as the window makes them and shown (offscreen), as
+    // the monitor feeds them: the host table painted by its delegate, the events list
+    // scrolled to each new row.
     HostTableModel hostModel(hosts);
     EventsTableModel eventsModel(events);
     // The history column paints its sparklines as in the window.
     HistorySparklineDelegate sparklines;
-    QTableView hostView;
-    QTableView eventsView;
-    hostView.setModel(&hostModel);
-    hostView.setItemDelegate(new HostTableDelegate([] { return false; }, &hostView));
-    hostView.setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
-    eventsView.setModel(&eventsModel);
-    QObject::connect(&eventsModel, &QAbstractItemModel::rowsInserted, &eventsView,
+    const std::unique_ptr<QTableView> hostView(NewListTable("hScanList", nullptr));
+    const std::unique_ptr<QTableView> eventsView(NewListTable("EventsList", nullptr));
+    hostView->setModel(&hostModel);
+    hostView->setItemDelegate(new HostTableDelegate([] { return false; }, hostView.get()));
+    hostView->setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
+    eventsView->setModel(&eventsModel);
+    QObject::connect(&eventsModel, &QAbstractItemModel::rowsInserted, eventsView.get(),
         &QTableView::scrollToBottom);
-    hostView.resize(900, 500);
-    eventsView.resize(900, 200);
-    hostView.show();
-    eventsView.show();
+    hostView->resize(900, 500);
+    eventsView->resize(900, 200);
+    hostView->show();
+    eventsView->show();
 
     // The event loop's heartbeat: the longest gap between beats, less the beat itself, is
     // the longest time the main thread was kept from its loop.
