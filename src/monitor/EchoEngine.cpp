@@ -234,7 +234,36 @@ EchoEngine::~EchoEngine()
         ::close(m_wakeFd);
 }
 
+namespace {
+
+thread_local EchoEngine::ThreadChannelMemo* t_channelMemo = nullptr;
+
+} // namespace
+
+EchoEngine::ThreadChannelMemo::ThreadChannelMemo()
+    : m_outer(std::exchange(t_channelMemo, this))
+{
+}
+
+EchoEngine::ThreadChannelMemo::~ThreadChannelMemo()
+{
+    t_channelMemo = m_outer;
+}
+
 EchoEngine::Channel EchoEngine::ChannelHere()
+{
+    ThreadChannelMemo* const memo = t_channelMemo;
+    if (memo && memo->m_engine == this)
+        return memo->m_channel;
+    const Channel channel = LookUpChannel();
+    if (memo && !memo->m_engine && channel.Number >= 0) {
+        memo->m_engine = this;
+        memo->m_channel = channel;
+    }
+    return channel;
+}
+
+EchoEngine::Channel EchoEngine::LookUpChannel()
 {
     const quint64 space = CurrentNetworkNamespace();
     std::lock_guard lock(m_mutex);

@@ -128,6 +128,26 @@ public:
     EchoEngine& operator=(const EchoEngine&) = delete;
 
     Channel ChannelHere();
+
+    // While one lives on a thread, ChannelHere there answers from its first channel found
+    // instead of looking the thread's namespace up again (a file-system call): a thread
+    // that starts many checks in a row without changing its namespace (a scheduler pass)
+    // pays for one look-up. A namespace without echo sockets is still asked every time.
+    class ThreadChannelMemo {
+    public:
+        ThreadChannelMemo();
+        ~ThreadChannelMemo();
+
+        ThreadChannelMemo(const ThreadChannelMemo&) = delete;
+        ThreadChannelMemo& operator=(const ThreadChannelMemo&) = delete;
+
+    private:
+        friend class EchoEngine;
+        ThreadChannelMemo* const m_outer;
+        const EchoEngine* m_engine = nullptr;
+        Channel m_channel;
+    };
+
     // Queues the attempt; its Done runs later on the engine's thread. False, and Done is
     // never called, once the engine is stopping.
     bool Submit(EchoAttempt attempt);
@@ -136,6 +156,7 @@ public:
     void Stop();
 
 private:
+    Channel LookUpChannel();
     void StartLocked();
     void Run();
     void Wake();
