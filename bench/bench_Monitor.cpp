@@ -391,8 +391,7 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     hostView->setItemDelegate(new HostTableDelegate([] { return false; }, hostView.get()));
     hostView->setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
     eventsView->setModel(&eventsModel);
-    QObject::connect(&eventsModel, &QAbstractItemModel::rowsInserted, eventsView.get(),
-        &QTableView::scrollToBottom);
+    ScrollToNewRows(eventsView.get());
     hostView->resize(900, 500);
     eventsView->resize(900, 200);
     hostView->show();
