@@ -14,6 +14,8 @@
 namespace {
 
 constexpr qint64 NsPerMs = 1'000'000;
+// Attempts sent with one call at most; the pacing's bursts are smaller.
+constexpr size_t MaxSendBatch = 64;
 
 class SystemClockSource final : public EchoClock {
 public:
@@ -88,15 +90,8 @@ std::optional<qint64> EchoEngineCore::Step()
     m_nextSendNs = std::max(m_nextSendNs, now - (m_pacing.Burst - 1) * m_pacing.GapNs);
     if (m_blockedUntilNs && *m_blockedUntilNs <= now)
         m_blockedUntilNs.reset();
-    while (!m_queue.empty() && !m_blockedUntilNs && m_nextSendNs <= now) {
-        EchoAttempt attempt = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (!Send(attempt, now)) {
-            m_queue.push_front(std::move(attempt));
-            break;
-        }
-        m_nextSendNs += m_pacing.GapNs;
-    }
+    while (!m_queue.empty() && !m_blockedUntilNs && m_nextSendNs <= now)
+        SendBatch(now);
 
     std::optional<qint64> next;
     const auto earliest = [&](qint64 at) { next = next ? std::min(*next, at) : at; };
@@ -128,38 +123,66 @@ void EchoEngineCore::Expire(qint64 nowNs)
     }
 }
 
-bool EchoEngineCore::Send(EchoAttempt& attempt, qint64 nowNs)
+void EchoEngineCore::SendBatch(qint64 nowNs)
 {
-    if (attempt.Channel < 0 || attempt.Channel >= ChannelCount()) {
+    const int number = m_queue.front().Channel;
+    if (number < 0 || number >= ChannelCount()) {
+        EchoAttempt attempt = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_nextSendNs += m_pacing.GapNs;
         attempt.Done({ IpGeneralFailure, 0, false });
-        return true;
+        return;
     }
-    Channel& channel = *m_channels[attempt.Channel];
-    const qint64 timeoutNs = qint64(std::max(attempt.TimeoutMs, 0)) * NsPerMs;
-    const quint64 ticket = ++m_lastTicket;
-    // Both clocks start at the send itself, not when the attempt was queued.
-    const std::optional<quint16> sequence = channel.Table.Take(
-        nowNs, timeoutNs, ticket, attempt.Address, m_clock.RealNs(), std::move(attempt.Done));
-    if (!sequence) {
-        m_blockedUntilNs = std::max(channel.Table.NextFreeAtNs(), nowNs + NsPerMs);
-        return false;
+    Channel& channel = *m_channels[number];
+    // Both clocks start at the send itself, not when the attempt was queued: the batch
+    // goes out with one call right after this stamp.
+    const qint64 sentRealNs = m_clock.RealNs();
+    m_outgoing.clear();
+    m_requests.clear();
+    while (m_outgoing.size() < MaxSendBatch && !m_queue.empty() && m_nextSendNs <= nowNs
+        && m_queue.front().Channel == number) {
+        EchoAttempt& attempt = m_queue.front();
+        const qint64 timeoutNs = qint64(std::max(attempt.TimeoutMs, 0)) * NsPerMs;
+        const std::optional<quint16> sequence = channel.Table.Take(
+            nowNs, timeoutNs, m_lastTicket + 1, attempt.Address, sentRealNs, attempt.Done);
+        if (!sequence) {
+            m_blockedUntilNs = std::max(channel.Table.NextFreeAtNs(), nowNs + NsPerMs);
+            break;
+        }
+        m_requests.push_back({ attempt.Address, attempt.Ttl, *sequence, attempt.Data });
+        m_outgoing.push_back({ std::move(attempt), *sequence, ++m_lastTicket });
+        m_queue.pop_front();
+        m_nextSendNs += m_pacing.GapNs;
     }
-    SequenceTable::Slot& slot = channel.Table.At(*sequence);
-    const int error
-        = channel.Socket->Send(attempt.Address, attempt.Ttl, *sequence, attempt.Data);
-    if (error != 0 && IsTransientSendError(error)) {
-        // The socket's buffer is full: the attempt waits its turn again, a little later.
-        attempt.Done = channel.Table.Release(slot);
-        m_blockedUntilNs = nowNs + NsPerMs;
-        return false;
+
+    const int count = int(m_outgoing.size());
+    for (int next = 0; next < count;) {
+        int error = 0;
+        const int sent = channel.Socket->SendMany(m_requests.data() + next, count - next, error);
+        for (const int end = next + sent; next < end; ++next) {
+            const Outgoing& gone = m_outgoing[next];
+            const int timeoutMs = gone.Attempt.TimeoutMs;
+            m_deadlines[timeoutMs].push_back({ number, gone.Sequence, gone.Ticket,
+                nowNs + qint64(std::max(timeoutMs, 0)) * NsPerMs });
+        }
+        if (next == count)
+            break;
+        if (IsTransientSendError(error)) {
+            // The socket's buffer is full: this attempt and those behind it wait their
+            // turn again, in their order, a little later.
+            for (int i = count - 1; i >= next; --i) {
+                Outgoing& waiting = m_outgoing[i];
+                waiting.Attempt.Done = channel.Table.Release(channel.Table.At(waiting.Sequence));
+                m_queue.push_front(std::move(waiting.Attempt));
+                m_nextSendNs -= m_pacing.GapNs;
+            }
+            m_blockedUntilNs = nowNs + NsPerMs;
+            break;
+        }
+        Finish(channel.Table, channel.Table.At(m_outgoing[next].Sequence),
+            { LocalErrorStatus(error), 0, false });
+        ++next;
     }
-    if (error != 0) {
-        Finish(channel.Table, slot, { LocalErrorStatus(error), 0, false });
-        return true;
-    }
-    m_deadlines[attempt.TimeoutMs].push_back(
-        { attempt.Channel, *sequence, ticket, nowNs + timeoutNs });
-    return true;
 }
 
 void EchoEngineCore::Drain(int channel, bool reports)

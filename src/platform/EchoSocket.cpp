@@ -20,6 +20,8 @@ namespace {
 constexpr int ReadBufferSize = 192;
 // Replies read with one call: a wake-up after a burst of sends finds about that many.
 constexpr int ReadBatchSize = 64;
+// Requests sent with one call at most.
+constexpr int SendBatchSize = 64;
 // Asked for; the kernel caps it at net.core.rmem_max unless the process may force it.
 constexpr int WantedReceiveBuffer = 4 * 1024 * 1024;
 
@@ -61,6 +63,58 @@ public:
         if (ClearPendingError() && send())
             return 0;
         return errno;
+    }
+
+    int SendMany(const OutgoingEcho* requests, int count, int& error) override
+    {
+        int sent = 0;
+        while (sent < count) {
+            const int ttl = requests[sent].Ttl;
+            if (ttl != m_ttl) {
+                if (::setsockopt(Fd(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
+                    error = errno;
+                    return sent;
+                }
+                m_ttl = ttl;
+            }
+            int run = 0;
+            while (sent + run < count && run < SendBatchSize && requests[sent + run].Ttl == ttl) {
+                const OutgoingEcho& request = requests[sent + run];
+                Outgoing& slot = m_outgoing[run];
+                slot.Packet = BuildEchoPacket(m_identifier, request.Sequence, request.Data);
+                slot.Target = {};
+                slot.Target.sin_family = AF_INET;
+                slot.Target.sin_addr.s_addr = htonl(request.Address);
+                slot.Part = { slot.Packet.data(), slot.Packet.size() };
+                msghdr& message = m_sendHeaders[run].msg_hdr;
+                message = {};
+                message.msg_name = &slot.Target;
+                message.msg_namelen = sizeof slot.Target;
+                message.msg_iov = &slot.Part;
+                message.msg_iovlen = 1;
+                ++run;
+            }
+            int went = ::sendmmsg(Fd(), m_sendHeaders.data(), unsigned(run), 0);
+            if (went <= 0) {
+                // A fatal report about another request leaves its error pending on the
+                // socket, and the next send returns that error instead of sending;
+                // clearing it and sending again tells such an error from one of our own.
+                int failure = errno;
+                if (ClearPendingError()) {
+                    went = ::sendmmsg(Fd(), m_sendHeaders.data(), unsigned(run), 0);
+                    failure = errno;
+                }
+                if (went <= 0) {
+                    error = failure;
+                    return sent;
+                }
+            }
+            // A request that failed after others went is sent again first in the next
+            // call, which then tells its error.
+            sent += went;
+        }
+        error = 0;
+        return count;
     }
 
     EchoRead Receive(EchoArrival& arrival) override
@@ -108,6 +162,13 @@ public:
     }
 
 private:
+    // One message of a batched send.
+    struct Outgoing {
+        std::array<quint8, EchoPacketSize> Packet;
+        sockaddr_in Target;
+        iovec Part;
+    };
+
     // One message slot of a batched read.
     struct Incoming {
         quint8 Buffer[ReadBufferSize];
@@ -191,6 +252,8 @@ private:
     const EchoSocketKind m_kind;
     const quint16 m_identifier;
     int m_ttl = -1;
+    std::array<Outgoing, SendBatchSize> m_outgoing {};
+    std::array<mmsghdr, SendBatchSize> m_sendHeaders {};
     // Replies read in one call and not yet handed out: m_nextRead up to m_readCount.
     std::array<Incoming, ReadBatchSize> m_incoming {};
     std::array<mmsghdr, ReadBatchSize> m_headers {};
@@ -235,6 +298,17 @@ bool BoundIdentifier(int fd, quint16& identifier)
 }
 
 } // namespace
+
+int EchoSocket::SendMany(const OutgoingEcho* requests, int count, int& error)
+{
+    for (int sent = 0; sent < count; ++sent) {
+        const OutgoingEcho& request = requests[sent];
+        if ((error = Send(request.Address, request.Ttl, request.Sequence, request.Data)) != 0)
+            return sent;
+    }
+    error = 0;
+    return count;
+}
 
 std::unique_ptr<EchoSocket> OpenKernelEchoSocket(int& error)
 {
