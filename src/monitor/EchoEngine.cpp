@@ -1,5 +1,6 @@
 #include "monitor/EchoEngine.h"
 
+#include "common/HandOverGate.h"
 #include "platform/ProcessPriority.h"
 
 #include <poll.h>
@@ -354,20 +355,34 @@ void EchoEngine::Run()
     std::vector<pollfd> watched;
     std::vector<EchoAttempt> arrived;
     for (;;) {
+        std::optional<qint64> next;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                break;
-            for (auto& socket : m_newChannels)
-                m_core.AddChannel(std::move(socket));
-            m_newChannels.clear();
-            arrived.swap(m_inbox);
+            // What the attempts ended by the last wake-up's reads and by this step deliver
+            // is handed over together, before the thread waits again.
+            const HandOverGate::PostBatch deliveries;
+            for (size_t i = 0; i < watched.size(); ++i) {
+                if (i == 0 && (watched[0].revents & POLLIN)) {
+                    quint64 count = 0;
+                    [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
+                } else if (i > 0 && watched[i].revents != 0) {
+                    m_core.Drain(int(i) - 1, (watched[i].revents & POLLERR) != 0);
+                }
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    break;
+                for (auto& socket : m_newChannels)
+                    m_core.AddChannel(std::move(socket));
+                m_newChannels.clear();
+                arrived.swap(m_inbox);
+            }
+            for (EchoAttempt& attempt : arrived)
+                m_core.Enqueue(std::move(attempt));
+            arrived.clear();
+            next = m_core.Step();
         }
-        for (EchoAttempt& attempt : arrived)
-            m_core.Enqueue(std::move(attempt));
-        arrived.clear();
 
-        const std::optional<qint64> next = m_core.Step();
         watched.assign(1, pollfd { m_wakeFd, POLLIN, 0 });
         for (int channel = 0; channel < m_core.ChannelCount(); ++channel)
             watched.push_back({ m_core.Socket(channel).Fd(), POLLIN, 0 });
@@ -376,15 +391,9 @@ void EchoEngine::Run()
             const qint64 left = std::max<qint64>(*next - m_clock.SteadyNs(), 0);
             wait = { time_t(left / 1'000'000'000), long(left % 1'000'000'000) };
         }
-        if (::ppoll(watched.data(), watched.size(), next ? &wait : nullptr, nullptr) <= 0)
-            continue;
-        if (watched[0].revents & POLLIN) {
-            quint64 count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
-        }
-        for (size_t i = 1; i < watched.size(); ++i) {
-            if (watched[i].revents != 0)
-                m_core.Drain(int(i) - 1, (watched[i].revents & POLLERR) != 0);
+        if (::ppoll(watched.data(), watched.size(), next ? &wait : nullptr, nullptr) <= 0) {
+            for (pollfd& entry : watched)
+                entry.revents = 0;
         }
     }
     {
