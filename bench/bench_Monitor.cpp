@@ -81,7 +81,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (QThread::currentThread() != thread())
+        // The benchmark's own sampling is not the monitor's work: it is not timed.
+        if (QThread::currentThread() != thread() || receiver == Untimed)
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
@@ -99,6 +100,7 @@ public:
         return handled;
     }
 
+    QObject* Untimed = nullptr;
     qint64 LongestEventNs = 0;
     qint64 LongestEventCpuNs = 0;
     // The receiver and event type of the step that took the most CPU.
@@ -405,13 +407,15 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(BeatMs);
-    QObject::connect(&heartbeat, &QTimer::timeout,
-        [&] { longestBlockMs = std::max(longestBlockMs, sinceBeat.restart() - BeatMs); });
+    // Every fourth beat (20 ms) also samples the thread count, without a wake-up of its own.
+    int beats = 0;
     int peakProcessThreads = 0;
-    QTimer threadCount;
-    threadCount.setInterval(20);
-    QObject::connect(&threadCount, &QTimer::timeout,
-        [&] { peakProcessThreads = std::max(peakProcessThreads, ProcessThreadCount()); });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestBlockMs = std::max(longestBlockMs, sinceBeat.restart() - BeatMs);
+        if (++beats % 4 == 0)
+            peakProcessThreads = std::max(peakProcessThreads, ProcessThreadCount());
+    });
+    app.Untimed = &heartbeat;
 
     int pass = 0;
     int applied = 0;
@@ -456,12 +460,11 @@ int RunOne(TimingApplication& app, int count, const Options& options)
         app.LongestEventNs = app.LongestEventCpuNs = 0;
         sinceBeat.start();
         heartbeat.start();
-        threadCount.start();
         controller.Run();
     });
     QApplication::exec();
     heartbeat.stop();
-    threadCount.stop();
+    app.Untimed = nullptr;
     controller.StopMonitor(StopCause::Self);
     controller.Shutdown();
     StopJournalWriter();
