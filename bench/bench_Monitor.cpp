@@ -39,6 +39,7 @@
 #include "ui/HistorySparkline.h"
 #include "ui/HostTableDelegate.h"
 #include "ui/HostTableModel.h"
+#include "ui/ListTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +81,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (QThread::currentThread() != thread())
+        // The benchmark's own sampling is not the monitor's work: it is not timed.
+        if (QThread::currentThread() != thread() || receiver == Untimed)
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
@@ -98,6 +100,7 @@ public:
         return handled;
     }
 
+    QObject* Untimed = nullptr;
     qint64 LongestEventNs = 0;
     qint64 LongestEventCpuNs = 0;
     // The receiver and event type of the step that took the most CPU.
@@ -377,24 +380,24 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     MonitorController controller(hosts, events, flags);
     controller.SetTickIntervalForTest(options.TickIntervalMs);
 
-    // The main window's two tables, shown (offscreen), as the monitor feeds them: the host
-    // table painted by its delegate, the events list scrolled to each new row.
+    // The main window's two tables, made as the window makes them and shown (offscreen), as
+    // the monitor feeds them: the host table painted by its delegate, the events list
+    // scrolled to each new row.
     HostTableModel hostModel(hosts);
     EventsTableModel eventsModel(events);
     // The history column paints its sparklines as in the window.
     HistorySparklineDelegate sparklines;
-    QTableView hostView;
-    QTableView eventsView;
-    hostView.setModel(&hostModel);
-    hostView.setItemDelegate(new HostTableDelegate([] { return false; }, &hostView));
-    hostView.setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
-    eventsView.setModel(&eventsModel);
-    QObject::connect(&eventsModel, &QAbstractItemModel::rowsInserted, &eventsView,
-        &QTableView::scrollToBottom);
-    hostView.resize(900, 500);
-    eventsView.resize(900, 200);
-    hostView.show();
-    eventsView.show();
+    const std::unique_ptr<QTableView> hostView(NewListTable("hScanList", nullptr));
+    const std::unique_ptr<QTableView> eventsView(NewListTable("EventsList", nullptr));
+    hostView->setModel(&hostModel);
+    hostView->setItemDelegate(new HostTableDelegate([] { return false; }, hostView.get()));
+    hostView->setItemDelegateForColumn(HostTableModel::HistoryColumn, &sparklines);
+    eventsView->setModel(&eventsModel);
+    ScrollToNewRows(eventsView.get());
+    hostView->resize(900, 500);
+    eventsView->resize(900, 200);
+    hostView->show();
+    eventsView->show();
 
     // The event loop's heartbeat: the longest gap between beats, less the beat itself, is
     // the longest time the main thread was kept from its loop.
@@ -404,13 +407,15 @@ int RunOne(TimingApplication& app, int count, const Options& options)
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(BeatMs);
-    QObject::connect(&heartbeat, &QTimer::timeout,
-        [&] { longestBlockMs = std::max(longestBlockMs, sinceBeat.restart() - BeatMs); });
+    // Every fourth beat (20 ms) also samples the thread count, without a wake-up of its own.
+    int beats = 0;
     int peakProcessThreads = 0;
-    QTimer threadCount;
-    threadCount.setInterval(20);
-    QObject::connect(&threadCount, &QTimer::timeout,
-        [&] { peakProcessThreads = std::max(peakProcessThreads, ProcessThreadCount()); });
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestBlockMs = std::max(longestBlockMs, sinceBeat.restart() - BeatMs);
+        if (++beats % 4 == 0)
+            peakProcessThreads = std::max(peakProcessThreads, ProcessThreadCount());
+    });
+    app.Untimed = &heartbeat;
 
     int pass = 0;
     int applied = 0;
@@ -455,12 +460,11 @@ int RunOne(TimingApplication& app, int count, const Options& options)
         app.LongestEventNs = app.LongestEventCpuNs = 0;
         sinceBeat.start();
         heartbeat.start();
-        threadCount.start();
         controller.Run();
     });
     QApplication::exec();
     heartbeat.stop();
-    threadCount.stop();
+    app.Untimed = nullptr;
     controller.StopMonitor(StopCause::Self);
     controller.Shutdown();
     StopJournalWriter();

@@ -19,8 +19,56 @@ HandOverGate::HandOverGate(QObject* context)
 {
 }
 
+namespace {
+
+thread_local HandOverGate::PostBatch* t_postBatch = nullptr;
+
+} // namespace
+
+struct HandOverGate::PostBatch::Held {
+    std::shared_ptr<HandOverGate> Gate;
+    std::shared_ptr<Pending> Step;
+};
+
+HandOverGate::PostBatch::PostBatch()
+    : m_outer(std::exchange(t_postBatch, this))
+{
+}
+
+HandOverGate::PostBatch::~PostBatch()
+{
+    Flush();
+    t_postBatch = m_outer;
+}
+
+void HandOverGate::PostBatch::Flush()
+{
+    // Taken first: a dropped step may post again.
+    std::vector<Held> held;
+    held.swap(m_held);
+    std::vector<std::function<void()>> dropped;
+    for (size_t first = 0; first < held.size();) {
+        HandOverGate& gate = *held[first].Gate;
+        size_t end = first;
+        {
+            std::lock_guard lock(gate.m_mutex);
+            // The steps of one gate in a row go in under one lock, in their order.
+            for (; end < held.size() && held[end].Gate.get() == &gate; ++end) {
+                if (!gate.EnqueueLocked(held[end].Step) && held[end].Step->dropped)
+                    dropped.push_back(std::move(held[end].Step->dropped));
+            }
+        }
+        first = end;
+    }
+    for (const auto& drop : dropped)
+        drop();
+}
+
 bool HandOverGate::Run(std::function<void()> step)
 {
+    // The steps this thread posted before go first.
+    if (t_postBatch)
+        t_postBatch->Flush();
     if (QThread::currentThread() == m_contextThread) {
         if (IsClosed())
             return false;
@@ -50,7 +98,18 @@ bool HandOverGate::Post(std::function<void()> step, std::function<void()> droppe
     auto pending = std::make_shared<Pending>();
     pending->step = std::move(step);
     pending->dropped = std::move(dropped);
+    if (t_postBatch && QThread::currentThread() != m_contextThread) {
+        if (m_closed)
+            return false;
+        t_postBatch->m_held.push_back({ shared_from_this(), std::move(pending) });
+        return true;
+    }
     std::lock_guard lock(m_mutex);
+    return EnqueueLocked(std::move(pending));
+}
+
+bool HandOverGate::EnqueueLocked(std::shared_ptr<Pending> pending)
+{
     if (m_closed || !m_context)
         return false;
     m_waiting.push_back(std::move(pending));

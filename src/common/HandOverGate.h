@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Runs a step on the thread of a context object (the window's thread) while the calling
 // worker waits for it: the synchronous hand-over by which checks and look-ups deliver
@@ -41,6 +43,29 @@ public:
     // thread. False, running neither, when the gate is already closed.
     bool Post(std::function<void()> step, std::function<void()> dropped);
 
+    // While one lives on a thread, that thread's posted steps are gathered and handed to
+    // their gates together when it ends (or when the thread hands over a step to wait
+    // for, which keeps the thread's steps in order): a worker that finishes many checks in
+    // one wake-up takes each gate's lock once and wakes its thread once, rather than per
+    // step. A step whose gate closed meanwhile is dropped when the scope ends, on this
+    // thread.
+    class PostBatch {
+    public:
+        PostBatch();
+        ~PostBatch();
+
+        PostBatch(const PostBatch&) = delete;
+        PostBatch& operator=(const PostBatch&) = delete;
+
+    private:
+        friend class HandOverGate;
+        struct Held;
+        void Flush();
+
+        PostBatch* const m_outer;
+        std::vector<Held> m_held;
+    };
+
     // Releases every waiting worker and refuses later hand-overs.
     void Close();
     bool IsClosed() const;
@@ -61,6 +86,8 @@ private:
     };
 
     explicit HandOverGate(QObject* context);
+    // Queues steps for the context's thread; false when the gate is closed.
+    bool EnqueueLocked(std::shared_ptr<Pending> pending);
     bool PostSliceLocked();
     void RunSlice();
     void Finish(const std::shared_ptr<Pending>& pending);
@@ -71,5 +98,6 @@ private:
     // The steps not yet started, oldest first.
     std::deque<std::shared_ptr<Pending>> m_waiting;
     bool m_slicePosted = false;
-    bool m_closed = false;
+    // Written under the mutex; read without it where a stale answer only costs a lock.
+    std::atomic<bool> m_closed = false;
 };

@@ -1,5 +1,6 @@
 #include "monitor/EchoEngine.h"
 
+#include "common/HandOverGate.h"
 #include "platform/ProcessPriority.h"
 
 #include <poll.h>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr qint64 NsPerMs = 1'000'000;
+// Attempts sent with one call at most; the pacing's bursts are smaller.
+constexpr size_t MaxSendBatch = 64;
 
 class SystemClockSource final : public EchoClock {
 public:
@@ -88,15 +91,8 @@ std::optional<qint64> EchoEngineCore::Step()
     m_nextSendNs = std::max(m_nextSendNs, now - (m_pacing.Burst - 1) * m_pacing.GapNs);
     if (m_blockedUntilNs && *m_blockedUntilNs <= now)
         m_blockedUntilNs.reset();
-    while (!m_queue.empty() && !m_blockedUntilNs && m_nextSendNs <= now) {
-        EchoAttempt attempt = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (!Send(attempt, now)) {
-            m_queue.push_front(std::move(attempt));
-            break;
-        }
-        m_nextSendNs += m_pacing.GapNs;
-    }
+    while (!m_queue.empty() && !m_blockedUntilNs && m_nextSendNs <= now)
+        SendBatch(now);
 
     std::optional<qint64> next;
     const auto earliest = [&](qint64 at) { next = next ? std::min(*next, at) : at; };
@@ -128,38 +124,66 @@ void EchoEngineCore::Expire(qint64 nowNs)
     }
 }
 
-bool EchoEngineCore::Send(EchoAttempt& attempt, qint64 nowNs)
+void EchoEngineCore::SendBatch(qint64 nowNs)
 {
-    if (attempt.Channel < 0 || attempt.Channel >= ChannelCount()) {
+    const int number = m_queue.front().Channel;
+    if (number < 0 || number >= ChannelCount()) {
+        EchoAttempt attempt = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_nextSendNs += m_pacing.GapNs;
         attempt.Done({ IpGeneralFailure, 0, false });
-        return true;
+        return;
     }
-    Channel& channel = *m_channels[attempt.Channel];
-    const qint64 timeoutNs = qint64(std::max(attempt.TimeoutMs, 0)) * NsPerMs;
-    const quint64 ticket = ++m_lastTicket;
-    // Both clocks start at the send itself, not when the attempt was queued.
-    const std::optional<quint16> sequence = channel.Table.Take(
-        nowNs, timeoutNs, ticket, attempt.Address, m_clock.RealNs(), std::move(attempt.Done));
-    if (!sequence) {
-        m_blockedUntilNs = std::max(channel.Table.NextFreeAtNs(), nowNs + NsPerMs);
-        return false;
+    Channel& channel = *m_channels[number];
+    // Both clocks start at the send itself, not when the attempt was queued: the batch
+    // goes out with one call right after this stamp.
+    const qint64 sentRealNs = m_clock.RealNs();
+    m_outgoing.clear();
+    m_requests.clear();
+    while (m_outgoing.size() < MaxSendBatch && !m_queue.empty() && m_nextSendNs <= nowNs
+        && m_queue.front().Channel == number) {
+        EchoAttempt& attempt = m_queue.front();
+        const qint64 timeoutNs = qint64(std::max(attempt.TimeoutMs, 0)) * NsPerMs;
+        const std::optional<quint16> sequence = channel.Table.Take(
+            nowNs, timeoutNs, m_lastTicket + 1, attempt.Address, sentRealNs, attempt.Done);
+        if (!sequence) {
+            m_blockedUntilNs = std::max(channel.Table.NextFreeAtNs(), nowNs + NsPerMs);
+            break;
+        }
+        m_requests.push_back({ attempt.Address, attempt.Ttl, *sequence, attempt.Data });
+        m_outgoing.push_back({ std::move(attempt), *sequence, ++m_lastTicket });
+        m_queue.pop_front();
+        m_nextSendNs += m_pacing.GapNs;
     }
-    SequenceTable::Slot& slot = channel.Table.At(*sequence);
-    const int error
-        = channel.Socket->Send(attempt.Address, attempt.Ttl, *sequence, attempt.Data);
-    if (error != 0 && IsTransientSendError(error)) {
-        // The socket's buffer is full: the attempt waits its turn again, a little later.
-        attempt.Done = channel.Table.Release(slot);
-        m_blockedUntilNs = nowNs + NsPerMs;
-        return false;
+
+    const int count = int(m_outgoing.size());
+    for (int next = 0; next < count;) {
+        int error = 0;
+        const int sent = channel.Socket->SendMany(m_requests.data() + next, count - next, error);
+        for (const int end = next + sent; next < end; ++next) {
+            const Outgoing& gone = m_outgoing[next];
+            const int timeoutMs = gone.Attempt.TimeoutMs;
+            m_deadlines[timeoutMs].push_back({ number, gone.Sequence, gone.Ticket,
+                nowNs + qint64(std::max(timeoutMs, 0)) * NsPerMs });
+        }
+        if (next == count)
+            break;
+        if (IsTransientSendError(error)) {
+            // The socket's buffer is full: this attempt and those behind it wait their
+            // turn again, in their order, a little later.
+            for (int i = count - 1; i >= next; --i) {
+                Outgoing& waiting = m_outgoing[i];
+                waiting.Attempt.Done = channel.Table.Release(channel.Table.At(waiting.Sequence));
+                m_queue.push_front(std::move(waiting.Attempt));
+                m_nextSendNs -= m_pacing.GapNs;
+            }
+            m_blockedUntilNs = nowNs + NsPerMs;
+            break;
+        }
+        Finish(channel.Table, channel.Table.At(m_outgoing[next].Sequence),
+            { LocalErrorStatus(error), 0, false });
+        ++next;
     }
-    if (error != 0) {
-        Finish(channel.Table, slot, { LocalErrorStatus(error), 0, false });
-        return true;
-    }
-    m_deadlines[attempt.TimeoutMs].push_back(
-        { attempt.Channel, *sequence, ticket, nowNs + timeoutNs });
-    return true;
 }
 
 void EchoEngineCore::Drain(int channel, bool reports)
@@ -234,7 +258,36 @@ EchoEngine::~EchoEngine()
         ::close(m_wakeFd);
 }
 
+namespace {
+
+thread_local EchoEngine::ThreadChannelMemo* t_channelMemo = nullptr;
+
+} // namespace
+
+EchoEngine::ThreadChannelMemo::ThreadChannelMemo()
+    : m_outer(std::exchange(t_channelMemo, this))
+{
+}
+
+EchoEngine::ThreadChannelMemo::~ThreadChannelMemo()
+{
+    t_channelMemo = m_outer;
+}
+
 EchoEngine::Channel EchoEngine::ChannelHere()
+{
+    ThreadChannelMemo* const memo = t_channelMemo;
+    if (memo && memo->m_engine == this)
+        return memo->m_channel;
+    const Channel channel = LookUpChannel();
+    if (memo && !memo->m_engine && channel.Number >= 0) {
+        memo->m_engine = this;
+        memo->m_channel = channel;
+    }
+    return channel;
+}
+
+EchoEngine::Channel EchoEngine::LookUpChannel()
 {
     const quint64 space = CurrentNetworkNamespace();
     std::lock_guard lock(m_mutex);
@@ -302,20 +355,34 @@ void EchoEngine::Run()
     std::vector<pollfd> watched;
     std::vector<EchoAttempt> arrived;
     for (;;) {
+        std::optional<qint64> next;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                break;
-            for (auto& socket : m_newChannels)
-                m_core.AddChannel(std::move(socket));
-            m_newChannels.clear();
-            arrived.swap(m_inbox);
+            // What the attempts ended by the last wake-up's reads and by this step deliver
+            // is handed over together, before the thread waits again.
+            const HandOverGate::PostBatch deliveries;
+            for (size_t i = 0; i < watched.size(); ++i) {
+                if (i == 0 && (watched[0].revents & POLLIN)) {
+                    quint64 count = 0;
+                    [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
+                } else if (i > 0 && watched[i].revents != 0) {
+                    m_core.Drain(int(i) - 1, (watched[i].revents & POLLERR) != 0);
+                }
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    break;
+                for (auto& socket : m_newChannels)
+                    m_core.AddChannel(std::move(socket));
+                m_newChannels.clear();
+                arrived.swap(m_inbox);
+            }
+            for (EchoAttempt& attempt : arrived)
+                m_core.Enqueue(std::move(attempt));
+            arrived.clear();
+            next = m_core.Step();
         }
-        for (EchoAttempt& attempt : arrived)
-            m_core.Enqueue(std::move(attempt));
-        arrived.clear();
 
-        const std::optional<qint64> next = m_core.Step();
         watched.assign(1, pollfd { m_wakeFd, POLLIN, 0 });
         for (int channel = 0; channel < m_core.ChannelCount(); ++channel)
             watched.push_back({ m_core.Socket(channel).Fd(), POLLIN, 0 });
@@ -324,15 +391,9 @@ void EchoEngine::Run()
             const qint64 left = std::max<qint64>(*next - m_clock.SteadyNs(), 0);
             wait = { time_t(left / 1'000'000'000), long(left % 1'000'000'000) };
         }
-        if (::ppoll(watched.data(), watched.size(), next ? &wait : nullptr, nullptr) <= 0)
-            continue;
-        if (watched[0].revents & POLLIN) {
-            quint64 count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
-        }
-        for (size_t i = 1; i < watched.size(); ++i) {
-            if (watched[i].revents != 0)
-                m_core.Drain(int(i) - 1, (watched[i].revents & POLLERR) != 0);
+        if (::ppoll(watched.data(), watched.size(), next ? &wait : nullptr, nullptr) <= 0) {
+            for (pollfd& entry : watched)
+                entry.revents = 0;
         }
     }
     {

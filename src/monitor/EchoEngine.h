@@ -90,9 +90,17 @@ private:
         qint64 AtNs;
     };
 
+    // An attempt taken from the queue for a send: its sequence holds its Done meanwhile.
+    struct Outgoing {
+        EchoAttempt Attempt;
+        quint16 Sequence;
+        quint64 Ticket;
+    };
+
     void Expire(qint64 nowNs);
-    // False when the attempt has to wait for a free sequence.
-    bool Send(EchoAttempt& attempt, qint64 nowNs);
+    // Sends the attempts at the head of the queue that the pacing lets go now and that go
+    // to the channel of the first, with as few calls as the socket can.
+    void SendBatch(qint64 nowNs);
     void Match(int channel, const EchoArrival& arrival);
     void Finish(SequenceTable& table, SequenceTable::Slot& slot, EchoAttemptResult result);
 
@@ -101,6 +109,9 @@ private:
     std::vector<std::unique_ptr<Channel>> m_channels;
     std::deque<EchoAttempt> m_queue;
     std::map<int, std::deque<Deadline>> m_deadlines;
+    // The batch being sent, kept to spare allocations.
+    std::vector<Outgoing> m_outgoing;
+    std::vector<OutgoingEcho> m_requests;
     qint64 m_nextSendNs = 0;
     // Set while the head of the queue waits for a sequence to come free.
     std::optional<qint64> m_blockedUntilNs;
@@ -128,6 +139,26 @@ public:
     EchoEngine& operator=(const EchoEngine&) = delete;
 
     Channel ChannelHere();
+
+    // While one lives on a thread, ChannelHere there answers from its first channel found
+    // instead of looking the thread's namespace up again (a file-system call): a thread
+    // that starts many checks in a row without changing its namespace (a scheduler pass)
+    // pays for one look-up. A namespace without echo sockets is still asked every time.
+    class ThreadChannelMemo {
+    public:
+        ThreadChannelMemo();
+        ~ThreadChannelMemo();
+
+        ThreadChannelMemo(const ThreadChannelMemo&) = delete;
+        ThreadChannelMemo& operator=(const ThreadChannelMemo&) = delete;
+
+    private:
+        friend class EchoEngine;
+        ThreadChannelMemo* const m_outer;
+        const EchoEngine* m_engine = nullptr;
+        Channel m_channel;
+    };
+
     // Queues the attempt; its Done runs later on the engine's thread. False, and Done is
     // never called, once the engine is stopping.
     bool Submit(EchoAttempt attempt);
@@ -136,6 +167,7 @@ public:
     void Stop();
 
 private:
+    Channel LookUpChannel();
     void StartLocked();
     void Run();
     void Wake();

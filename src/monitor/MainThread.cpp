@@ -1,5 +1,6 @@
 #include "monitor/MainThread.h"
 
+#include "monitor/EchoEngine.h"
 #include "monitor/HostList.h"
 #include "monitor/MonitorRuntime.h"
 #include "monitor/NamesThread.h"
@@ -56,6 +57,7 @@ QList<MonitoredItem> TMainThread::StartChecks()
 {
     QList<ItemId> ids;
     QList<MonitoredItem> lookups;
+    const EchoEngine::ThreadChannelMemo channelMemo;
     if (!m_runtime->WithHosts([&](HostList& hosts) { ids = hosts.Ids(); }))
         return lookups;
     for (const ItemId id : std::as_const(ids)) {

@@ -1,6 +1,5 @@
 #include "monitor/OutcomeProcessor.h"
 
-#include "common/DateTimeText.h"
 #include "common/ProgramFolder.h"
 #include "common/ShellWords.h"
 #include "config/SettingsStore.h"
@@ -32,7 +31,7 @@ OutcomeProcessor::OutcomeProcessor(
     : m_hosts(hosts)
     , m_events(events)
     , m_flags(flags)
-    , m_clock(clock)
+    , m_now(clock)
     , m_defaultLauncher(std::make_unique<DetachedAppLauncher>())
     , m_launcher(m_defaultLauncher.get())
 {
@@ -58,8 +57,7 @@ std::optional<MonitoredItem> OutcomeProcessor::ApplyWithoutNotifying(
 {
     if (monitorStopped)
         return std::nullopt;
-    const QDateTime now = m_clock.Now();
-    const QString lastCheck = DateTimeText(now);
+    const NowStamper::Stamp now = m_now.Now();
     const bool hasOutcome = check.CheckOutcome == OutcomeOK || check.CheckOutcome == OutcomeError
         || check.CheckOutcome == OutcomeFailure;
     MonitoredItem item;
@@ -80,10 +78,10 @@ std::optional<MonitoredItem> OutcomeProcessor::ApplyWithoutNotifying(
         if (const auto uptime = UptimeText(target.OkCount, target.ErrorCount, target.FailureCount))
             target.Uptime = *uptime;
         target.StateIcon = check.CheckOutcome;
-        target.LastCheck = lastCheck;
+        target.LastCheck = now.Text;
         target.Result = check.CheckResult;
         if (hasOutcome)
-            target.History.Add({ now.toMSecsSinceEpoch(), check.RoundTripMs, check.CheckOutcome });
+            target.History.Add({ now.EpochMs, check.RoundTripMs, check.CheckOutcome });
         item = target;
     });
     if (!exists)

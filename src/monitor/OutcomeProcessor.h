@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/CheckFields.h"
+#include "monitor/MonitorClock.h"
 
 #include <memory>
 #include <optional>
@@ -9,7 +10,6 @@ class AppLauncher;
 class EventsList;
 class HostList;
 class IcqChannel;
-class MonitorClock;
 class PopupChannel;
 class SmsChannel;
 class SoundPlayer;
@@ -66,7 +66,7 @@ private:
     HostList& m_hosts;
     EventsList& m_events;
     const ChannelFlags& m_flags;
-    const MonitorClock& m_clock;
+    NowStamper m_now;
     PopupChannel* m_popup = nullptr;
     IcqChannel* m_icq = nullptr;
     SmsChannel* m_sms = nullptr;

@@ -8,7 +8,7 @@ SequenceTable::SequenceTable()
 }
 
 std::optional<quint16> SequenceTable::Take(qint64 nowNs, qint64 timeoutNs, quint64 ticket,
-    quint32 destination, qint64 sentRealNs, EchoAttemptDone done)
+    quint32 destination, qint64 sentRealNs, EchoAttemptDone& done)
 {
     Slot& slot = m_slots[m_next];
     if (slot.Ticket != 0 || nowNs < slot.ReusableAtNs)

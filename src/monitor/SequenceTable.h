@@ -38,10 +38,10 @@ public:
 
     SequenceTable();
 
-    // Takes the next sequence for an attempt sent now; nothing while that sequence is in
-    // use or was used too recently.
+    // Takes the next sequence for an attempt sent now, and with it done; nothing, leaving
+    // done as it was, while that sequence is in use or was used too recently.
     std::optional<quint16> Take(qint64 nowNs, qint64 timeoutNs, quint64 ticket,
-        quint32 destination, qint64 sentRealNs, EchoAttemptDone done);
+        quint32 destination, qint64 sentRealNs, EchoAttemptDone& done);
     // When the next sequence can be taken at the earliest (its slot may still be busy).
     qint64 NextFreeAtNs() const;
     // The slot of a request in flight to peer with that sequence, or nothing. Every 16-bit

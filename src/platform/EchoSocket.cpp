@@ -18,6 +18,10 @@ namespace {
 
 // Only the headers matter: the IP header (raw sockets), the ICMP header and our 4 bytes.
 constexpr int ReadBufferSize = 192;
+// Replies read with one call: a wake-up after a burst of sends finds about that many.
+constexpr int ReadBatchSize = 64;
+// Requests sent with one call at most.
+constexpr int SendBatchSize = 64;
 // Asked for; the kernel caps it at net.core.rmem_max unless the process may force it.
 constexpr int WantedReceiveBuffer = 4 * 1024 * 1024;
 
@@ -61,44 +65,63 @@ public:
         return errno;
     }
 
+    int SendMany(const OutgoingEcho* requests, int count, int& error) override
+    {
+        int sent = 0;
+        while (sent < count) {
+            const int ttl = requests[sent].Ttl;
+            if (ttl != m_ttl) {
+                if (::setsockopt(Fd(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
+                    error = errno;
+                    return sent;
+                }
+                m_ttl = ttl;
+            }
+            int run = 0;
+            while (sent + run < count && run < SendBatchSize && requests[sent + run].Ttl == ttl) {
+                const OutgoingEcho& request = requests[sent + run];
+                Outgoing& slot = m_outgoing[run];
+                slot.Packet = BuildEchoPacket(m_identifier, request.Sequence, request.Data);
+                slot.Target = {};
+                slot.Target.sin_family = AF_INET;
+                slot.Target.sin_addr.s_addr = htonl(request.Address);
+                slot.Part = { slot.Packet.data(), slot.Packet.size() };
+                msghdr& message = m_sendHeaders[run].msg_hdr;
+                message = {};
+                message.msg_name = &slot.Target;
+                message.msg_namelen = sizeof slot.Target;
+                message.msg_iov = &slot.Part;
+                message.msg_iovlen = 1;
+                ++run;
+            }
+            int went = ::sendmmsg(Fd(), m_sendHeaders.data(), unsigned(run), 0);
+            if (went <= 0) {
+                // A fatal report about another request leaves its error pending on the
+                // socket, and the next send returns that error instead of sending;
+                // clearing it and sending again tells such an error from one of our own.
+                int failure = errno;
+                if (ClearPendingError()) {
+                    went = ::sendmmsg(Fd(), m_sendHeaders.data(), unsigned(run), 0);
+                    failure = errno;
+                }
+                if (went <= 0) {
+                    error = failure;
+                    return sent;
+                }
+            }
+            // A request that failed after others went is sent again first in the next
+            // call, which then tells its error.
+            sent += went;
+        }
+        error = 0;
+        return count;
+    }
+
     EchoRead Receive(EchoArrival& arrival) override
     {
-        quint8 buffer[ReadBufferSize];
-        sockaddr_in from {};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-        iovec part { buffer, sizeof buffer };
-        msghdr message {};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t size = ::recvmsg(Fd(), &message, MSG_DONTWAIT);
-        if (size < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK ? EchoRead::Empty : EchoRead::Other;
-        int offset = 0;
-        // A raw socket reads the IP header too.
-        if (m_kind == EchoSocketKind::Raw && size > 0)
-            offset = (buffer[0] & 0x0f) * 4;
-        const int icmpSize = int(std::min<ssize_t>(size, ReadBufferSize)) - offset;
-        const quint8* icmp = buffer + offset;
-        if (icmpSize < IcmpHeaderSize || icmp[0] != ICMP_ECHOREPLY)
-            return EchoRead::Other;
-        arrival.Peer = ntohl(from.sin_addr.s_addr);
-        arrival.Identifier = ReadBigEndian16(icmp + 4);
-        arrival.Sequence = ReadBigEndian16(icmp + 6);
-        arrival.Status = IpSuccess;
-        arrival.ReceivedRealNs = 0;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
-             header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
-                timespec stamp {};
-                std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-                arrival.ReceivedRealNs = qint64(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
-            }
-        }
-        return EchoRead::Reply;
+        if (m_nextRead == m_readCount && !ReadBatch())
+            return EchoRead::Empty;
+        return Parse(m_nextRead++, arrival);
     }
 
     EchoRead ReadReport(EchoArrival& arrival) override
@@ -139,6 +162,85 @@ public:
     }
 
 private:
+    // One message of a batched send.
+    struct Outgoing {
+        std::array<quint8, EchoPacketSize> Packet;
+        sockaddr_in Target;
+        iovec Part;
+    };
+
+    // One message slot of a batched read.
+    struct Incoming {
+        quint8 Buffer[ReadBufferSize];
+        sockaddr_in From;
+        alignas(cmsghdr) char Control[CMSG_SPACE(sizeof(timespec))];
+        iovec Part;
+    };
+
+    // Reads what waits, up to a batch, in one call; false when nothing could be read. An
+    // error the socket reports (a pending one, not a lack of data) counts as one message
+    // that is no reply, as a single read would return it.
+    bool ReadBatch()
+    {
+        m_nextRead = m_readCount = 0;
+        for (int i = 0; i < ReadBatchSize; ++i) {
+            Incoming& slot = m_incoming[i];
+            slot.Part = { slot.Buffer, sizeof slot.Buffer };
+            msghdr& message = m_headers[i].msg_hdr;
+            message = {};
+            message.msg_name = &slot.From;
+            message.msg_namelen = sizeof slot.From;
+            message.msg_iov = &slot.Part;
+            message.msg_iovlen = 1;
+            message.msg_control = slot.Control;
+            message.msg_controllen = sizeof slot.Control;
+        }
+        const int count = ::recvmmsg(Fd(), m_headers.data(), ReadBatchSize, MSG_DONTWAIT, nullptr);
+        if (count < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return false;
+            m_headers[0].msg_len = 0;
+            m_failedRead = true;
+            m_readCount = 1;
+            return true;
+        }
+        m_failedRead = false;
+        m_readCount = count;
+        return count > 0;
+    }
+
+    EchoRead Parse(int index, EchoArrival& arrival)
+    {
+        if (m_failedRead)
+            return EchoRead::Other;
+        Incoming& slot = m_incoming[index];
+        msghdr& message = m_headers[index].msg_hdr;
+        const int size = int(m_headers[index].msg_len);
+        const quint8* const buffer = slot.Buffer;
+        int offset = 0;
+        // A raw socket reads the IP header too.
+        if (m_kind == EchoSocketKind::Raw && size > 0)
+            offset = (buffer[0] & 0x0f) * 4;
+        const int icmpSize = std::min(size, ReadBufferSize) - offset;
+        const quint8* icmp = buffer + offset;
+        if (icmpSize < IcmpHeaderSize || icmp[0] != ICMP_ECHOREPLY)
+            return EchoRead::Other;
+        arrival.Peer = ntohl(slot.From.sin_addr.s_addr);
+        arrival.Identifier = ReadBigEndian16(icmp + 4);
+        arrival.Sequence = ReadBigEndian16(icmp + 6);
+        arrival.Status = IpSuccess;
+        arrival.ReceivedRealNs = 0;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp {};
+                std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+                arrival.ReceivedRealNs = qint64(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec;
+            }
+        }
+        return EchoRead::Reply;
+    }
+
     bool ClearPendingError() const
     {
         int pending = 0;
@@ -150,6 +252,14 @@ private:
     const EchoSocketKind m_kind;
     const quint16 m_identifier;
     int m_ttl = -1;
+    std::array<Outgoing, SendBatchSize> m_outgoing {};
+    std::array<mmsghdr, SendBatchSize> m_sendHeaders {};
+    // Replies read in one call and not yet handed out: m_nextRead up to m_readCount.
+    std::array<Incoming, ReadBatchSize> m_incoming {};
+    std::array<mmsghdr, ReadBatchSize> m_headers {};
+    int m_nextRead = 0;
+    int m_readCount = 0;
+    bool m_failedRead = false;
 };
 
 bool Configure(int fd, EchoSocketKind kind)
@@ -188,6 +298,17 @@ bool BoundIdentifier(int fd, quint16& identifier)
 }
 
 } // namespace
+
+int EchoSocket::SendMany(const OutgoingEcho* requests, int count, int& error)
+{
+    for (int sent = 0; sent < count; ++sent) {
+        const OutgoingEcho& request = requests[sent];
+        if ((error = Send(request.Address, request.Ttl, request.Sequence, request.Data)) != 0)
+            return sent;
+    }
+    error = 0;
+    return count;
+}
 
 std::unique_ptr<EchoSocket> OpenKernelEchoSocket(int& error)
 {

@@ -21,6 +21,14 @@ struct EchoArrival {
     qint64 ReceivedRealNs = 0;
 };
 
+// One echo request of the engine as it goes on the wire.
+struct OutgoingEcho {
+    quint32 Address = 0; // IPv4, host byte order
+    int Ttl = 128;
+    quint16 Sequence = 0;
+    std::array<quint8, EchoDataSize> Data {};
+};
+
 // One unconnected ICMP echo socket shared by every echo of its network namespace. It never
 // blocks: reads return Empty once nothing waits.
 class EchoSocket {
@@ -36,6 +44,10 @@ public:
     virtual int Send(quint32 address, int ttl, quint16 sequence,
         const std::array<quint8, EchoDataSize>& data)
         = 0;
+    // Sends the requests in their order, as many as it can: the number sent before the
+    // first that failed, whose errno goes to error (0 when all went). The kernel's socket
+    // sends them with as few calls as it can; this form sends them one by one.
+    virtual int SendMany(const OutgoingEcho* requests, int count, int& error);
     virtual EchoRead Receive(EchoArrival& arrival) = 0;
     // Reads the error queue, where the kernel puts reports about requests (ICMP errors
     // from the network and errors of the local stack).

@@ -10,17 +10,39 @@ EventsTableModel::EventsTableModel(EventsList& events, QObject* parent)
     , m_rows(events.Count())
 {
     // The list has changed when its signals arrive; the row count kept here lets the
-    // model announce the change in the order views expect.
+    // model announce the change in the order views expect. Rows only ever come at the end
+    // until the list is emptied, which is announced at once, so every row the views know
+    // of holds what they were told.
     connect(&events, &EventsList::Cleared, this, [this] {
+        m_rowsWaiting = false;
         beginResetModel();
         m_rows = 0;
         endResetModel();
     });
-    connect(&events, &EventsList::RowAdded, this, [this](int row) {
-        beginInsertRows({}, row, row);
-        m_rows = m_events.Count();
-        endInsertRows();
+    connect(&events, &EventsList::RowAdded, this, [this] {
+        if (m_cooldown.isActive())
+            m_rowsWaiting = true;
+        else
+            AnnounceRows();
     });
+    m_cooldown.setSingleShot(true);
+    m_cooldown.setInterval(AnnounceRowsMs);
+    connect(&m_cooldown, &QTimer::timeout, this, [this] {
+        if (m_rowsWaiting)
+            AnnounceRows();
+    });
+}
+
+void EventsTableModel::AnnounceRows()
+{
+    m_rowsWaiting = false;
+    const int count = m_events.Count();
+    if (count > m_rows) {
+        beginInsertRows({}, m_rows, count - 1);
+        m_rows = count;
+        endInsertRows();
+    }
+    m_cooldown.start();
 }
 
 int EventsTableModel::rowCount(const QModelIndex& parent) const
@@ -35,7 +57,7 @@ int EventsTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant EventsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_events.Count())
+    if (!index.isValid() || index.row() >= m_rows)
         return {};
     const EventRow& row = m_events.Rows()[index.row()];
     switch (role) {
@@ -66,5 +88,5 @@ QVariant EventsTableModel::headerData(int section, Qt::Orientation orientation, 
 
 ItemId EventsTableModel::ItemAt(int row) const
 {
-    return row >= 0 && row < m_events.Count() ? m_events.Rows()[row].Item : 0;
+    return row >= 0 && row < m_rows ? m_events.Rows()[row].Item : 0;
 }

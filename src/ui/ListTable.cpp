@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 
 QTableView* NewListTable(const char* name, QWidget* parent)
 {
@@ -21,4 +22,16 @@ QTableView* NewListTable(const char* name, QWidget* parent)
     table->horizontalHeader()->setMinimumSectionSize(0);
     table->horizontalHeader()->setStretchLastSection(false);
     return table;
+}
+
+void ScrollToNewRows(QTableView* table)
+{
+    auto* scroll = new QTimer(table);
+    scroll->setSingleShot(true);
+    scroll->setInterval(0);
+    QObject::connect(scroll, &QTimer::timeout, table, &QTableView::scrollToBottom);
+    QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, scroll, [scroll] {
+        if (!scroll->isActive())
+            scroll->start();
+    });
 }

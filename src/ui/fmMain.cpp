@@ -412,8 +412,7 @@ void TMainForm::CreatePages()
     m_eventsTable->setModel(m_eventsModel);
     m_eventsTable->horizontalHeader()->setSectionsClickable(false);
     SetBaseColour(m_eventsTable, Qt::white);
-    connect(m_eventsModel, &QAbstractItemModel::rowsInserted, m_eventsTable,
-        &QTableView::scrollToBottom);
+    ScrollToNewRows(m_eventsTable);
     connect(
         m_eventsTable, &QAbstractItemView::doubleClicked, this, &TMainForm::OnEventDoubleClicked);
 

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void closedGateRefuses();
     void closeReleasesWaitingWorker();
     void destroyedContextReleasesWaitingWorker();
+    void batchedPostsKeepTheirOrder();
+    void batchedPostToClosedGateIsDropped();
 };
 
 void TestHandOverGate::stepRunsOnContextThreadWhileWorkerWaits()
@@ -110,6 +112,59 @@ void TestHandOverGate::destroyedContextReleasesWaitingWorker()
     QCOMPARE(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     QVERIFY(!result.get());
     QVERIFY(gate->IsClosed());
+}
+
+// A worker's batch holds its posted steps until it ends, or until the worker hands over a
+// step to wait for, which then runs after them: the context's thread sees them in the
+// order they were posted.
+void TestHandOverGate::batchedPostsKeepTheirOrder()
+{
+    QObject context;
+    const auto gate = HandOverGate::Create(&context);
+    QList<int> ran;
+    std::promise<void> posted;
+    std::promise<void> looked;
+    std::future<void> worker = std::async(std::launch::async, [&, lookedAt = looked.get_future()] {
+        const HandOverGate::PostBatch batch;
+        for (int step = 1; step <= 3; ++step)
+            gate->Post([&ran, step] { ran.append(step); }, {});
+        posted.set_value();
+        lookedAt.wait();
+        gate->Run([&ran] { ran.append(4); });
+        gate->Post([&ran] { ran.append(5); }, {});
+    });
+    posted.get_future().wait();
+    QCoreApplication::processEvents();
+    QCOMPARE(gate->WaitingSteps(), 0);
+    QVERIFY(ran.isEmpty());
+    looked.set_value();
+    QTRY_COMPARE(ran, (QList<int> { 1, 2, 3, 4, 5 }));
+    worker.get();
+}
+
+// A step held in a batch while its gate closes never runs; its dropped step runs instead,
+// once, so that what the step stood for is still accounted for.
+void TestHandOverGate::batchedPostToClosedGateIsDropped()
+{
+    QObject context;
+    const auto gate = HandOverGate::Create(&context);
+    bool ran = false;
+    std::atomic<int> dropped { 0 };
+    std::promise<void> posted;
+    std::promise<void> closed;
+    std::future<void> worker = std::async(std::launch::async, [&, closedNow = closed.get_future()] {
+        const HandOverGate::PostBatch batch;
+        gate->Post([&ran] { ran = true; }, [&dropped] { ++dropped; });
+        posted.set_value();
+        closedNow.wait();
+    });
+    posted.get_future().wait();
+    gate->Close();
+    closed.set_value();
+    worker.get();
+    QCOMPARE(dropped.load(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!ran);
 }
 
 QTEST_GUILESS_MAIN(TestHandOverGate)

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -37,6 +38,10 @@ public:
     {
         if (SendError != 0)
             return SendError;
+        if (RefuseForNowAt == Sent.size()) {
+            RefuseForNowAt = -1;
+            return EAGAIN;
+        }
         Sent.append({ address, ttl, sequence });
         return 0;
     }
@@ -47,6 +52,8 @@ public:
     QList<EchoArrival> Replies;
     QList<EchoArrival> Reports;
     int SendError = 0;
+    // The send that finds the socket's buffer full, once (counted in sends made).
+    int RefuseForNowAt = -1;
 
 private:
     static EchoRead Take(QList<EchoArrival>& queue, EchoArrival& arrival)
@@ -118,6 +125,7 @@ private Q_SLOTS:
     void reportsKeepTheirReason();
     void sequenceRestsTwiceTheTimeOut();
     void pacingAndTimeOutFromTheSend();
+    void refusedSendsWaitInTheirOrder();
     void abandonEndsEverything();
     void burstLargerThanTheSocketBuffer();
 };
@@ -260,6 +268,34 @@ void TestEchoEngine::sequenceRestsTwiceTheTimeOut()
     QCOMPARE(e.core.Queued(), 0);
     QCOMPARE(e.socket->Sent.last().Sequence, first);
     QCOMPARE(e.socket->Sent.last().Address, HostB);
+    // The attempt that waited for its sequence is still told how it ended.
+    e.Arrive(e.ReplyTo(e.socket->Sent.last(), 0));
+    QVERIFY(e.results.Ended.last());
+    QCOMPARE(e.results.Ended.last()->Status, int(IpSuccess));
+}
+
+// A send the socket refuses for now (its buffer full) is tried again a little later, and
+// the attempts queued behind it keep their order; none is lost or ended by the refusal.
+void TestEchoEngine::refusedSendsWaitInTheirOrder()
+{
+    Engine e;
+    e.socket->RefuseForNowAt = 2;
+    for (quint32 i = 0; i < 5; ++i)
+        e.Enqueue(HostA + i);
+    e.core.Step();
+    QCOMPARE(e.socket->Sent.size(), 2);
+    QCOMPARE(e.core.Queued(), 3);
+    for (const auto& ended : e.results.Ended)
+        QVERIFY(!ended);
+    e.clock.Now += 1 * Ms;
+    e.core.Step();
+    QCOMPARE(e.socket->Sent.size(), 5);
+    for (quint32 i = 0; i < 5; ++i)
+        QCOMPARE(e.socket->Sent[i].Address, HostA + i);
+    for (const SentEcho& sent : std::as_const(e.socket->Sent))
+        e.Arrive(e.ReplyTo(sent, 0));
+    for (const auto& ended : e.results.Ended)
+        QVERIFY(ended && ended->Status == IpSuccess);
 }
 
 // A burst goes out at once, the rest one gap apart; an attempt's time-out runs from its

@@ -1,22 +1,31 @@
 #pragma once
 
-#include <QFile>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
-// The number of threads of this process now, as /proc/self/status gives it; 0 when it
-// cannot be read.
+#include <cstdlib>
+#include <cstring>
+
+// The number of threads of this process now, as /proc/self/stat gives it; 0 when it
+// cannot be read. Callers sample it every few milliseconds while they measure, so it
+// keeps the file open and reads it with one call, leaving the figures it watches alone.
 inline int ProcessThreadCount()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    static const int stat = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    char text[1024];
+    const ssize_t size = stat < 0 ? -1 : ::pread(stat, text, sizeof text - 1, 0);
+    if (size <= 0)
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    }
-    return 0;
+    text[size] = '\0';
+    // The name in parentheses may hold blanks; the thread count is the 18th field after it.
+    const char* field = std::strrchr(text, ')');
+    for (int blanks = 0; field && blanks < 18; ++blanks)
+        field = std::strchr(field + 1, ' ');
+    return field ? std::atoi(field + 1) : 0;
 }
 
 // Samples the thread count every 10 ms, from the event loop of the thread that makes it,
