@@ -2,6 +2,7 @@
 
 #include "fuzz/FuzzEntries.h"
 #include "monitor/HostList.h"
+#include "monitor/HttpStatusTable.h"
 #include "monitor/HttpTester.h"
 #include "report/ReportPage.h"
 #include "report/ReportProbes.h"
@@ -48,8 +49,10 @@ public:
         m_server.SetBindPort(0);
         m_server.SetKeepAlive(true);
         m_server.SetMetrics(true);
-        m_server.SetIdleTimeout(std::chrono::seconds(2));
-        m_server.SetHeaderDeadline(std::chrono::seconds(2));
+        // The deadline, shorter than the idle timer, is what ends an unfinished request,
+        // and soon: every such input waits for it.
+        m_server.SetIdleTimeout(std::chrono::seconds(3));
+        m_server.SetHeaderDeadline(std::chrono::seconds(1));
         m_server.Start();
     }
 
@@ -273,6 +276,16 @@ void FuzzHttpAnswer(QByteArrayView input)
         "the outcome is one of the four");
     FuzzCheck(result.CheckOutcome == OutcomeNone || !result.CheckResult.isEmpty(),
         "a verdict has a result text");
+    // A bare final answer, a status line and the empty line, is classified by its code
+    // whatever follows it.
+    static const QRegularExpression bareAnswer(
+        QStringLiteral("^HTTP/1\\.[01] ([2-5][0-9][0-9])(?: [ -~]*)?\r\n\r\n"));
+    const QRegularExpressionMatch bare = bareAnswer.match(QString::fromLatin1(input.toByteArray()));
+    if (bare.hasMatch()) {
+        const std::optional<HttpStatusVerdict> verdict = LookUpHttpStatus(bare.captured(1).toLong());
+        FuzzCheck(result.CheckOutcome == (verdict ? verdict->Outcome : OutcomeNone),
+            "a bare answer is classified by its code");
+    }
     static const QRegularExpression reason(QStringLiteral("^HTTP/1\\.1 ([0-9]+)"));
     const QRegularExpressionMatch status = reason.match(result.CheckReason);
     if (status.hasMatch()) {
