@@ -178,8 +178,8 @@ private:
             answer = m_answer;
         }
         for (qsizetype sent = 0; sent < answer.size();) {
-            const ssize_t n = send(
-                connection.fd, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n = send(connection.fd, answer.constData() + sent,
+                size_t(answer.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 break; // the check has read enough and closed
             sent += n;
@@ -282,7 +282,8 @@ void FuzzHttpAnswer(QByteArrayView input)
         QStringLiteral("^HTTP/1\\.[01] ([2-5][0-9][0-9])(?: [ -~]*)?\r\n\r\n"));
     const QRegularExpressionMatch bare = bareAnswer.match(QString::fromLatin1(input.toByteArray()));
     if (bare.hasMatch()) {
-        const std::optional<HttpStatusVerdict> verdict = LookUpHttpStatus(bare.captured(1).toLong());
+        const std::optional<HttpStatusVerdict> verdict
+            = LookUpHttpStatus(bare.captured(1).toLong());
         FuzzCheck(result.CheckOutcome == (verdict ? verdict->Outcome : OutcomeNone),
             "a bare answer is classified by its code");
     }
