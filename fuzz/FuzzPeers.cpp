@@ -163,11 +163,10 @@ private:
         bool answered = false;
     };
 
-    // The check sends a GET and its headers; anything else (a TLS hello after a redirect
-    // to https) is answered at once, so that no transfer waits for an answer.
+    // The check sends a GET and its headers, nothing else.
     static bool RequestIsComplete(const QByteArray& request)
     {
-        return request.contains("\r\n\r\n") || (request.size() >= 4 && !request.startsWith("GET "));
+        return request.contains("\r\n\r\n");
     }
 
     void Answer(Connection& connection)
@@ -269,6 +268,10 @@ void FuzzHttpAnswer(QByteArrayView input)
     curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectTo);
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, OpenToPeerOnly);
+    // A redirect to https would have OpenSSL read the input as a server's hello, after
+    // half a second spent loading the system's trust store: a library's parsing, at a
+    // hundredth of the pace. Refused here, it ends in the same branch of the check.
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     transfer.Finish(curl_easy_perform(handle));
 
     const CheckFields& result = transfer.Fields;
