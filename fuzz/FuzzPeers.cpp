@@ -17,6 +17,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,6 +69,21 @@ private:
     ReportServer m_server;
 };
 
+// Waits until the socket has something to read (an answer or the close), through the
+// signals that interrupt the wait: libFuzzer's timer rings every few seconds.
+bool WaitReadable(int fd, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd watch { fd, POLLIN, 0 };
+        const int ready = poll(&watch, 1, int(std::max<qint64>(left.count(), 0)));
+        if (ready >= 0 || errno != EINTR)
+            return ready == 1;
+    }
+}
+
 // Sends the request, ends the client's side, and reads what the server answers until it
 // closes. The server gets a few seconds more than its own deadlines to close.
 QByteArray Exchange(int port, QByteArrayView request)
@@ -79,7 +97,10 @@ QByteArray Exchange(int port, QByteArrayView request)
     FuzzCheck(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
         "the server accepts a connection");
     for (qsizetype sent = 0; sent < request.size();) {
-        const ssize_t n = send(fd, request.data() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n
+            = send(fd, request.data() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break; // the server has closed: what it answered is still to be read
         sent += n;
@@ -87,9 +108,9 @@ QByteArray Exchange(int port, QByteArrayView request)
     shutdown(fd, SHUT_WR);
     QByteArray reply;
     char buffer[16384];
-    pollfd watch { fd, POLLIN, 0 };
     for (;;) {
-        FuzzCheck(poll(&watch, 1, 10000) == 1, "the server answers or closes in time");
+        FuzzCheck(
+            WaitReadable(fd, std::chrono::seconds(6)), "the server answers or closes in time");
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0)
             break;
