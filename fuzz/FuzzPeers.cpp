@@ -84,8 +84,11 @@ bool WaitReadable(int fd, std::chrono::milliseconds timeout)
     }
 }
 
-// Sends the request, ends the client's side, and reads what the server answers until it
-// closes. The server gets a few seconds more than its own deadlines to close.
+// Sends the request and reads what the server answers until it closes: after its answer
+// to a request without keep-alive, or at the deadline for an unfinished request or the
+// next one on a kept-alive connection. The server gets a few seconds more than its own
+// deadlines to close. The client keeps its side open, as browsers do: the server takes a
+// client that has ended its side for one that has left, and builds nothing for it.
 QByteArray Exchange(int port, QByteArrayView request)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -105,7 +108,6 @@ QByteArray Exchange(int port, QByteArrayView request)
             break; // the server has closed: what it answered is still to be read
         sent += n;
     }
-    shutdown(fd, SHUT_WR);
     QByteArray reply;
     char buffer[16384];
     for (;;) {
