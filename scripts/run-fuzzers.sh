@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz program of a build for a bounded time each, at the lowest priority.
-#   scripts/run-fuzzers.sh BUILD_DIR [SECONDS]
+#   scripts/run-fuzzers.sh BUILD_DIR [SECONDS [NAME...]]
+# With names, only those fuzz programs run (in that order), e.g. after a fix to one parser.
 # Each starts from its seeds in fuzz/corpus/<name> and keeps what it learns in
 # BUILD_DIR/fuzz-corpus/<name> (the tree's corpus only grows by hand, with the cases worth
 # keeping). An input that breaks a parser is saved as BUILD_DIR/fuzz-findings/<name>-crash-*;
@@ -9,12 +10,22 @@ set -euo pipefail
 
 build=${1:?build folder}
 seconds=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 
 mkdir -p "$build/fuzz-findings"
-for program in "$build"/fuzz/fuzz_*; do
-  [ -f "$program" ] && [ -x "$program" ] || continue
+programs=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do programs+=("$build/fuzz/fuzz_$name"); done
+else
+  programs=("$build"/fuzz/fuzz_*)
+fi
+for program in "${programs[@]}"; do
+  if [ ! -f "$program" ] || [ ! -x "$program" ]; then
+    [ $# -gt 0 ] && { echo "fuzz: no program $program" >&2; status=1; }
+    continue
+  fi
   name=${program##*/fuzz_}
   work="$build/fuzz-corpus/$name"
   mkdir -p "$work"

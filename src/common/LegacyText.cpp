@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <utility>
+
 QString DecodeTextFile(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -15,6 +17,11 @@ QString DecodeTextFile(const QByteArray& bytes)
     }
     // Nothing in these files starts with a zero-width blank: a second mark in front (left by
     // an editor that added its own) goes too, so that what is written back reads the same.
+    return WithoutLeadingMarks(std::move(text));
+}
+
+QString WithoutLeadingMarks(QString text)
+{
     qsizetype marks = 0;
     while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
         ++marks;

@@ -10,3 +10,6 @@
 // any other reads as windows-1251, so that no byte turns into a replacement character
 // and is lost at the next save. Files are always written as UTF-8.
 QString DecodeTextFile(const QByteArray& bytes);
+
+// The text without the byte order marks (zero-width blanks, U+FEFF) in front of it.
+QString WithoutLeadingMarks(QString text);

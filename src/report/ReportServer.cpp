@@ -26,9 +26,6 @@ constexpr unsigned RequestMemoryLimit = 16 * 1024;
 constexpr unsigned PoolThreads = 2;
 constexpr int MostConnections = 1000;
 constexpr int FewestConnections = 16;
-// How often the header deadlines are looked at: a late client is closed within this
-// much after its deadline.
-constexpr std::chrono::milliseconds DeadlineSweep { 250 };
 
 bool IsHandledMethod(const char* method)
 {
@@ -228,10 +225,12 @@ void ReportServer::ConnectionStarted(MHD_Connection* connection, void** context)
 {
     const MHD_ConnectionInfo* info
         = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    auto* watch = new HeaderWatch { info ? info->connect_fd : -1,
-        std::chrono::steady_clock::now() + m_running.HeaderDeadline, true };
+    auto* watch = new HeaderWatch { info ? info->connect_fd : -1, {}, true };
     *context = watch;
+    // Taken under the lock, so that the watcher, which sleeps on what it has seen, never
+    // finds a deadline earlier than its wake-up.
     const std::lock_guard lock(m_watchLock);
+    watch->Due = std::chrono::steady_clock::now() + m_running.HeaderDeadline;
     m_watches.insert(watch);
 }
 
@@ -273,18 +272,27 @@ void ReportServer::SetRequestAwaited(MHD_Connection* connection, bool awaited)
 
 void ReportServer::WatchHeaderDeadlines()
 {
+    // Every deadline lies a full HeaderDeadline after the moment it is set, so one set
+    // while the watcher sleeps falls after that sleep's end: the watcher wakes for the
+    // earliest deadline it knows, or one HeaderDeadline on, and so cuts a client at its
+    // deadline without waking in between.
     std::unique_lock lock(m_watchLock);
     while (!m_watchStop) {
         const auto now = std::chrono::steady_clock::now();
+        auto wake = now + std::max(m_running.HeaderDeadline, std::chrono::seconds(1));
         for (HeaderWatch* watch : m_watches) {
-            if (watch->Awaiting && watch->Due <= now && watch->Fd >= 0) {
+            if (!watch->Awaiting || watch->Fd < 0)
+                continue;
+            if (watch->Due <= now) {
                 // The library then reads the end of the stream and closes the connection
                 // as it would for a client that left.
                 shutdown(watch->Fd, SHUT_RDWR);
                 watch->Awaiting = false;
+            } else {
+                wake = std::min(wake, watch->Due);
             }
         }
-        m_watchWake.wait_for(lock, DeadlineSweep);
+        m_watchWake.wait_until(lock, wake);
     }
 }
 

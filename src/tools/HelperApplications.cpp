@@ -51,7 +51,10 @@ MenuConf ParseMenuConf(const QByteArray& content)
     // The line end of the last line does not start another one.
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
-    for (const QString& line : std::as_const(lines)) {
+    for (const QString& text : std::as_const(lines)) {
+        // Marks in front of a line are dropped as they are in front of the file: an entry
+        // that starts with one would lose it anyway once it is written as the first line.
+        const QString line = WithoutLeadingMarks(text);
         if (line.isEmpty())
             conf.SkippedEmptyLine = true;
         else

@@ -15,7 +15,12 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -364,6 +369,34 @@ private Q_SLOTS:
         }
         QVERIFY(ClosedWithoutReply(*client));
         QVERIFY2(clock.elapsed() < 6000, QByteArray::number(clock.elapsed()));
+    }
+
+    void halfClosedIncompleteRequestMeetsTheDeadline()
+    {
+        // A client that ends its side in the middle of its headers can never complete
+        // the request. The idle timer is far off, so the deadline alone has to close it.
+        m_server->SetIdleTimeout(std::chrono::seconds(20));
+        m_server->SetHeaderDeadline(std::chrono::seconds(2));
+        const int port = StartServer();
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        const auto closeClient = qScopeGuard([fd] { close(fd); });
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray request("POST / HTTP/1.1\r\nHost: a: 5:\r");
+        QCOMPARE(send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+            ssize_t(request.size()));
+        QCOMPARE(shutdown(fd, SHUT_WR), 0);
+        pollfd closed { fd, POLLIN, 0 };
+        QCOMPARE(poll(&closed, 1, 15000), 1);
+        char byte = 0;
+        QCOMPARE(recv(fd, &byte, 1, 0), ssize_t(0));
+        QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()));
     }
 
     void connectionCeiling_data()
