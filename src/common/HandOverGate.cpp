@@ -1,7 +1,32 @@
 #include "common/HandOverGate.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
+
+namespace {
+
+// Receives the gate's slice events on the context's thread. The event carries nothing: the
+// slice finds its steps under the gate's mutex, so what a worker hands over reaches the
+// context's thread through a lock the thread sanitizer sees. A queued call would carry its
+// functor through Qt's event queue, whose lock the sanitizer cannot see.
+class SliceRunner : public QObject {
+public:
+    SliceRunner(QObject* context, std::function<void()> runSlice)
+        : QObject(context)
+        , m_runSlice(std::move(runSlice))
+    {
+    }
+
+protected:
+    void customEvent(QEvent*) override { m_runSlice(); }
+
+private:
+    const std::function<void()> m_runSlice;
+};
+
+} // namespace
 
 std::shared_ptr<HandOverGate> HandOverGate::Create(QObject* context)
 {
@@ -9,6 +34,12 @@ std::shared_ptr<HandOverGate> HandOverGate::Create(QObject* context)
     QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr<HandOverGate>(gate)] {
         if (const auto alive = weak.lock())
             alive->Close();
+    });
+    // A child of the context, so it goes after the context's destroyed signal has closed
+    // the gate: no worker posts to it once it is gone.
+    gate->m_sliceRunner = new SliceRunner(context, [weak = std::weak_ptr<HandOverGate>(gate)] {
+        if (const auto alive = weak.lock())
+            alive->RunSlice();
     });
     return gate;
 }
@@ -123,15 +154,11 @@ bool HandOverGate::EnqueueLocked(std::shared_ptr<Pending> pending)
 bool HandOverGate::PostSliceLocked()
 {
     // Posting under the lock keeps it apart from Close, which runs as the context starts
-    // to be destroyed: a context that is going away is never posted to. A queued call that
+    // to be destroyed: a context that is going away is never posted to. An event that
     // outlives the gate does nothing.
-    m_slicePosted = QMetaObject::invokeMethod(
-        m_context.data(),
-        [weak = weak_from_this()] {
-            if (const auto gate = weak.lock())
-                gate->RunSlice();
-        },
-        Qt::QueuedConnection);
+    m_slicePosted = !m_sliceRunner.isNull();
+    if (m_slicePosted)
+        QCoreApplication::postEvent(m_sliceRunner.data(), new QEvent(QEvent::User));
     return m_slicePosted;
 }
 

@@ -28,6 +28,7 @@ class HandOverGate : public std::enable_shared_from_this<HandOverGate> {
 public:
     static constexpr int SliceMs = 10;
 
+    // Made on the context's thread.
     static std::shared_ptr<HandOverGate> Create(QObject* context);
 
     HandOverGate(const HandOverGate&) = delete;
@@ -94,6 +95,8 @@ private:
 
     QPointer<QObject> m_context;
     QThread* const m_contextThread;
+    // Set once by Create; receives the slice events on the context's thread.
+    QPointer<QObject> m_sliceRunner;
     mutable std::mutex m_mutex;
     // The steps not yet started, oldest first.
     std::deque<std::shared_ptr<Pending>> m_waiting;

@@ -53,5 +53,5 @@ public:
     std::atomic<int> userCalls { 0 };
     std::atomic<int> active { 0 };
     std::atomic<int> mostActive { 0 };
-    unsigned long holdMs = 0;
+    std::atomic<unsigned long> holdMs { 0 }; // changed by the test while builds run
 };

@@ -1,5 +1,6 @@
 #include "support/TestHttpServer.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -40,29 +41,41 @@ QTcpServer* MakeServer(const QString& certificateFile, const QString& keyFile)
 TestHttpServer::TestHttpServer(const QString& certificateFile, const QString& keyFile)
     : m_tls(!certificateFile.isEmpty())
 {
-    m_context.moveToThread(&m_thread);
-    m_thread.start();
-    QMetaObject::invokeMethod(
-        &m_context,
-        [&] {
-            // Made on the serving thread, so that it and its sockets live there.
-            m_server = MakeServer(certificateFile, keyFile);
-            QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
-                while (QTcpSocket* socket = m_server->nextPendingConnection())
+    // The serving thread makes the server, so that it and its sockets live there, and ends
+    // it. The test's thread waits for both under m_lock: a wait the thread sanitizer sees,
+    // unlike that of a blocking queued call or of QThread::wait.
+    m_thread.reset(QThread::create([this, certificateFile, keyFile] {
+        std::unique_ptr<QTcpServer> server(MakeServer(certificateFile, keyFile));
+        QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(),
+            [this, serving = server.get()] {
+                while (QTcpSocket* socket = serving->nextPendingConnection())
                     Serve(socket);
             });
-            if (m_server->listen(QHostAddress::LocalHost))
-                m_port = m_server->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+        const bool listening = server->listen(QHostAddress::LocalHost);
+        {
+            const std::lock_guard lock(m_lock);
+            m_port = listening ? server->serverPort() : 0;
+            m_serving = Serving::Running;
+        }
+        m_servingChanged.notify_all();
+        QEventLoop loop;
+        loop.exec();
+        server.reset();
+        const std::lock_guard lock(m_lock);
+        m_serving = Serving::Ended;
+    }));
+    m_thread->start();
+    std::unique_lock lock(m_lock);
+    m_servingChanged.wait(lock, [this] { return m_serving != Serving::Starting; });
 }
 
 TestHttpServer::~TestHttpServer()
 {
-    QMetaObject::invokeMethod(
-        &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    m_thread->quit();
+    m_thread->wait();
+    // Orders everything the serving thread did before what the members' destructors do.
+    const std::lock_guard lock(m_lock);
+    Q_ASSERT(m_serving == Serving::Ended);
 }
 
 QString TestHttpServer::Url(const QString& path) const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 class QTcpServer;
@@ -46,13 +48,14 @@ private:
     void Serve(class QTcpSocket* socket);
     void Answer(QTcpSocket* socket, const QByteArray& head);
 
-    QThread m_thread;
-    // Lives on the serving thread; the calls that make and end the server run through it.
-    QObject m_context;
-    QTcpServer* m_server = nullptr;
-    quint16 m_port = 0;
+    enum class Serving { Starting, Running, Ended };
+
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0; // set before the constructor returns, then never changed
     bool m_tls = false;
     mutable std::mutex m_lock;
+    std::condition_variable m_servingChanged;
+    Serving m_serving = Serving::Starting;
     QByteArray m_lastRequestHead;
     QHash<QByteArray, QPair<int, QByteArray>> m_pages;
 };
