@@ -25,6 +25,16 @@ constexpr int SendBatchSize = 64;
 // Asked for; the kernel caps it at net.core.rmem_max unless the process may force it.
 constexpr int WantedReceiveBuffer = 4 * 1024 * 1024;
 
+// A message of one buffer to or from one address, without control data.
+void AddressMessage(msghdr& message, sockaddr_in& address, iovec& part)
+{
+    message = {};
+    message.msg_name = &address;
+    message.msg_namelen = sizeof address;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+}
+
 class KernelEchoSocket final : public EchoSocket {
 public:
     KernelEchoSocket(int fd, EchoSocketKind kind, quint16 identifier)
@@ -86,12 +96,7 @@ public:
                 slot.Target.sin_family = AF_INET;
                 slot.Target.sin_addr.s_addr = htonl(request.Address);
                 slot.Part = { slot.Packet.data(), slot.Packet.size() };
-                msghdr& message = m_sendHeaders[run].msg_hdr;
-                message = {};
-                message.msg_name = &slot.Target;
-                message.msg_namelen = sizeof slot.Target;
-                message.msg_iov = &slot.Part;
-                message.msg_iovlen = 1;
+                AddressMessage(m_sendHeaders[run].msg_hdr, slot.Target, slot.Part);
                 ++run;
             }
             int went = ::sendmmsg(Fd(), m_sendHeaders.data(), unsigned(run), 0);
@@ -130,11 +135,8 @@ public:
         sockaddr_in about {};
         alignas(cmsghdr) char control[512];
         iovec part { data, sizeof data };
-        msghdr message {};
-        message.msg_name = &about;
-        message.msg_namelen = sizeof about;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
+        msghdr message;
+        AddressMessage(message, about, part);
         message.msg_control = control;
         message.msg_controllen = sizeof control;
         const ssize_t size = ::recvmsg(Fd(), &message, MSG_ERRQUEUE | MSG_DONTWAIT);
@@ -187,11 +189,7 @@ private:
             Incoming& slot = m_incoming[i];
             slot.Part = { slot.Buffer, sizeof slot.Buffer };
             msghdr& message = m_headers[i].msg_hdr;
-            message = {};
-            message.msg_name = &slot.From;
-            message.msg_namelen = sizeof slot.From;
-            message.msg_iov = &slot.Part;
-            message.msg_iovlen = 1;
+            AddressMessage(message, slot.From, slot.Part);
             message.msg_control = slot.Control;
             message.msg_controllen = sizeof slot.Control;
         }
