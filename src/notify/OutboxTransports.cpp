@@ -7,6 +7,8 @@
 #include "notify/MailNotifier.h"
 #include "notify/MailSender.h"
 
+#include <algorithm>
+
 MailOutboxTransport::MailOutboxTransport(const SettingsStore& settings, QObject* context)
     : m_settings(settings)
     , m_gate(HandOverGate::Create(context))
@@ -51,12 +53,43 @@ void SmsOutboxTransport::Send(const OutboxMessage& message, Done done)
         [done = std::move(done)](const SmsAttempt& attempt) { done(attempt.Sent, attempt.Error); });
 }
 
+IcqOutboxTransport::IcqOutboxTransport(TICQClient& client)
+    : m_client(client)
+{
+    QObject::connect(&client, &TICQClient::OnMessageSent, &m_context, [this](quint32 uin) {
+        const auto sent = std::find_if(m_pending.begin(), m_pending.end(),
+            [uin](const auto& pending) { return pending.first == uin; });
+        if (sent == m_pending.end())
+            return;
+        const Done done = std::move(sent->second);
+        m_pending.erase(sent);
+        done(true, {});
+    });
+    // The client's queue goes with its session.
+    for (const auto end : { &TICQClient::OnLogOff, &TICQClient::OnConnectionFailed })
+        QObject::connect(&client, end, &m_context, [this] { FailPending(); });
+    QObject::connect(&client, &TICQClient::OnError, &m_context, [this] { FailPending(); });
+    QObject::connect(
+        &client, &TICQClient::OnServerDisconnect, &m_context, [this] { FailPending(); });
+}
+
+IcqOutboxTransport::~IcqOutboxTransport() = default;
+
+void IcqOutboxTransport::FailPending()
+{
+    std::deque<std::pair<quint32, Done>> failed;
+    failed.swap(m_pending);
+    for (const auto& [uin, done] : failed)
+        done(false, IcqOfflineText);
+}
+
 void IcqOutboxTransport::Send(const OutboxMessage& message, Done done)
 {
-    if (!m_client.LoggedIn()) {
+    if (!m_client.LoggedIn() || m_client.QueuedMessages() >= TICQClient::MaxQueuedMessages) {
         done(false, IcqOfflineText);
         return;
     }
-    m_client.SendMessage(IcqRecipientUin(message.Recipient), message.Text());
-    done(true, {});
+    const quint32 uin = IcqRecipientUin(message.Recipient);
+    m_pending.emplace_back(uin, std::move(done));
+    m_client.SendMessage(uin, message.Text());
 }

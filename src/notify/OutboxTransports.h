@@ -4,6 +4,9 @@
 #include "monitor/LookupPool.h"
 #include "notify/Outbox.h"
 
+#include <QObject>
+
+#include <deque>
 #include <memory>
 
 class GsmModem;
@@ -43,20 +46,25 @@ private:
     GsmModem& m_modem;
 };
 
-// ICQ through the client's session: a message counts as sent once it is in the queue of a
-// logged-in client; an offline client fails the attempt.
+// ICQ through the client's session: a message counts as sent once the client has written
+// it to the server; an offline client, or a session that ends first, fails the attempt.
 class IcqOutboxTransport final : public OutboxTransport {
 public:
-    explicit IcqOutboxTransport(TICQClient& client)
-        : m_client(client)
-    {
-    }
+    explicit IcqOutboxTransport(TICQClient& client);
+    ~IcqOutboxTransport() override;
 
     bool NeedsUplink() const override { return true; }
     void Send(const OutboxMessage& message, Done done) override;
 
 private:
+    void FailPending();
+
     TICQClient& m_client;
+    // Receives the client's signals while the transport lives.
+    QObject m_context;
+    // The attempts the client has queued, in its order, with their UINs: messages that
+    // others queue on the same client are told apart by their recipient.
+    std::deque<std::pair<quint32, Done>> m_pending;
 };
 
 inline const QString IcqOfflineText = QStringLiteral("Not connected to the ICQ server.");

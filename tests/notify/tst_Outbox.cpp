@@ -4,7 +4,9 @@
 #include "notify/GsmModem.h"
 #include "notify/Outbox.h"
 #include "notify/OutboxTransports.h"
+#include "notify/IcqClient.h"
 #include "support/FakeModem.h"
+#include "support/FakeOscarServer.h"
 #include "support/FileSizeLimit.h"
 #include "support/FixedClock.h"
 #include "support/JournalReader.h"
@@ -19,6 +21,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void killDuringASendLosesNothing();
     void killDuringASendChild();
     void failoverToSms();
+    void icqWaitsForASession();
 
 private:
     // A new outbox over the program folder's store, as a start of the program makes it.
@@ -243,7 +247,6 @@ void TestOutbox::retryNowAndDiscard()
     outbox.SetTransport(OutboxChannel::Icq, &icq);
     outbox.SetRecipients(OutboxChannel::Icq, { QStringLiteral("1002"), QStringLiteral("1003") });
     outbox.Enqueue(Texts(), { OutboxChannel::Icq });
-    Settle();
     Settle();
     QCOMPARE(icq.Sent.size(), 2);
     const quint64 first = outbox.Messages().begin()->first;
@@ -493,6 +496,43 @@ void TestOutbox::failoverToSms()
     QTRY_COMPARE_WITH_TIMEOUT(outbox.Messages().begin()->second.Attempts, 5, 30000);
     QCOMPARE(SentPdus(fake.Received()).size(), 1);
     QCOMPARE(outbox.Counters().FailedOver, 1u);
+}
+
+// ICQ messages wait while the client is offline and count as sent once the client has
+// written them to the server, in order.
+void TestOutbox::icqWaitsForASession()
+{
+    FakeOscarServer server(4711, "icq-pw");
+    ManualTimers clientTimers;
+    TICQClient client(clientTimers.Factory());
+    TICQClient::Properties properties;
+    properties.UIN = 4711;
+    properties.Password = QStringLiteral("icq-pw");
+    properties.ICQServer = QStringLiteral("127.0.0.1");
+    properties.ICQPort = server.LoginPort();
+    client.SetProperties(properties);
+
+    Outbox& outbox = Restart();
+    IcqOutboxTransport icq(client);
+    outbox.SetTransport(OutboxChannel::Icq, &icq);
+    outbox.SetRecipients(OutboxChannel::Icq, { QStringLiteral("1002"), QStringLiteral("1003") });
+    outbox.Enqueue(Texts(), { OutboxChannel::Icq });
+    Settle();
+    for (const auto& [id, message] : outbox.Messages()) {
+        QCOMPARE(message.Attempts, 1);
+        QCOMPARE(message.LastError, IcqOfflineText);
+    }
+
+    QSignalSpy login(&client, &TICQClient::OnLogin);
+    client.Login();
+    QVERIFY(login.wait(10000));
+    QVERIFY(StepToTimer());
+    QTRY_VERIFY_WITH_TIMEOUT(outbox.Messages().empty(), 10000);
+    QTRY_COMPARE(server.Messages.size(), 2);
+    QCOMPARE(server.Messages[0].uin, QStringLiteral("1002"));
+    QCOMPARE(server.Messages[1].uin, QStringLiteral("1003"));
+    QCOMPARE(server.Messages[1].text, Texts().Icq);
+    QCOMPARE(outbox.Counters().Sent, 2u);
 }
 
 QTEST_GUILESS_MAIN(TestOutbox)
