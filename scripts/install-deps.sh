@@ -19,8 +19,9 @@ PACKAGES=(
   adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xdg-utils xvfb xauth x11-utils
   # fuzzing: clang and its runtime libraries, libFuzzer among them
   clang libclang-rt-14-dev
-  # test peers: SMTP server, fake modem on a pty, network namespaces, certificates
-  python3 python3-aiosmtpd socat iproute2 iputils-ping procps
+  # test peers: SMTP server, fake modem on a pty, network namespaces, certificates; Gammu's
+  # PDU reader, which reads back the SMS the modem was given
+  python3 python3-aiosmtpd python3-gammu socat iproute2 iputils-ping procps
   # package building and its checks
   dpkg-dev lintian desktop-file-utils appstream
   # checks the metrics page against the real parser (promtool)

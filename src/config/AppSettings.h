@@ -97,12 +97,27 @@ struct AppSettings {
     QTime SilentAt;
     QTime SilentTo;
     bool SendSMS = false;
+    // How failures are announced: 0 every failed check, 1 when the state changes (then after
+    // ConfirmFailures failed checks in a row, a reminder every RemindMinutes, 0 never, and
+    // a "back up" notice when NotifyRecovery is on).
+    int AlertPolicy = 0;
+    int ConfirmFailures = 1;
+    int RemindMinutes = 0;
+    bool NotifyRecovery = false;
+
+    // Outbox: messages not sent within MaxAgeHours are given up; one waiting FailoverMinutes
+    // also goes through the next channel of FailoverOrder ("email,sms,icq").
+    int MaxAgeHours = 24;
+    int FailoverMinutes = 5;
+    QString FailoverOrder = QStringLiteral("email,sms,icq");
 
     // GSM
     QString SMSTemplate = QStringLiteral("%time% - %hostname%, %result%, %reason%");
     QString Number = QStringLiteral("70000000000");
     QString Port = QStringLiteral("COM3");
     QString BaudRate = QStringLiteral("256000");
+    // How long a message part's final answer may take, in ms.
+    int ReplyTimeOut = 60000;
 
     // Screen and Show columns
     WindowLayout Screen;

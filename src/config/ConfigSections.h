@@ -17,5 +17,6 @@ inline const QString IcqAccount = QStringLiteral("ICQAccount");
 inline const QString IcqAuth = QStringLiteral("ICQAuth");
 inline const QString IcqProxy = QStringLiteral("ICQProxy");
 inline const QString PortScanner = QStringLiteral("PortScanner");
+inline const QString OutboxSection = QStringLiteral("Outbox");
 
 } // namespace ConfigSection

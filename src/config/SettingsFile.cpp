@@ -194,6 +194,22 @@ bool LoadAppSettings(const IniFile& ini, SettingsStore& store, SettingsEffects& 
         });
         effects.SetSilentMode(silent);
 
+        update([&](AppSettings& s) {
+            const AppSettings defaults;
+            s.AlertPolicy = ReadBounded(ini, Notify, QStringLiteral("AlertPolicy"), 0, { 0, 1 });
+            s.ConfirmFailures = ReadBounded(ini, Notify, QStringLiteral("ConfirmFailures"),
+                defaults.ConfirmFailures, { 1, 1000 });
+            s.RemindMinutes = ReadBounded(ini, Notify, QStringLiteral("RemindMinutes"),
+                defaults.RemindMinutes, { 0, 100'000 });
+            s.NotifyRecovery = ini.ReadBool(Notify, QStringLiteral("NotifyRecovery"), false);
+            s.MaxAgeHours = ReadBounded(ini, OutboxSection, QStringLiteral("MaxAgeHours"),
+                defaults.MaxAgeHours, { 1, 10'000 });
+            s.FailoverMinutes = ReadBounded(ini, OutboxSection, QStringLiteral("FailoverMinutes"),
+                defaults.FailoverMinutes, { 1, 100'000 });
+            s.FailoverOrder = ini.ReadString(
+                OutboxSection, QStringLiteral("FailoverOrder"), defaults.FailoverOrder);
+        });
+
         const bool sendSms = ini.ReadBool(Notify, QStringLiteral("SendSMS"), false);
         update([&](AppSettings& s) { s.SendSMS = sendSms; });
         if (sendSms) {
@@ -206,6 +222,8 @@ bool LoadAppSettings(const IniFile& ini, SettingsStore& store, SettingsEffects& 
                 s.Port = ini.ReadString(Gsm, QStringLiteral("Port"), AppSettings {}.Port);
                 s.BaudRate
                     = ini.ReadString(Gsm, QStringLiteral("BaudRate"), AppSettings {}.BaudRate);
+                s.ReplyTimeOut = ReadBounded(ini, Gsm, QStringLiteral("ReplyTimeOut"),
+                    AppSettings {}.ReplyTimeOut, { 1000, 3'600'000 });
             });
             effects.OpenGsmPort();
         } else {

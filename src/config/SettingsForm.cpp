@@ -138,6 +138,18 @@ SettingsForm ReadSettingsForm(const IniFile& ini, const QStringList& serialDevic
     s.SendICQ = ini.ReadBool(Notify, QStringLiteral("SendICQ"), false);
     s.ICQMessage = ini.ReadString(Notify, QStringLiteral("ICQMessage"), defaults.ICQMessage);
     s.SendSMS = ini.ReadBool(Notify, QStringLiteral("SendSMS"), false);
+    s.AlertPolicy = ini.ReadInteger(Notify, QStringLiteral("AlertPolicy"), defaults.AlertPolicy);
+    s.ConfirmFailures
+        = ini.ReadInteger(Notify, QStringLiteral("ConfirmFailures"), defaults.ConfirmFailures);
+    s.RemindMinutes
+        = ini.ReadInteger(Notify, QStringLiteral("RemindMinutes"), defaults.RemindMinutes);
+    s.NotifyRecovery = ini.ReadBool(Notify, QStringLiteral("NotifyRecovery"), false);
+    s.MaxAgeHours
+        = ini.ReadInteger(OutboxSection, QStringLiteral("MaxAgeHours"), defaults.MaxAgeHours);
+    s.FailoverMinutes = ini.ReadInteger(
+        OutboxSection, QStringLiteral("FailoverMinutes"), defaults.FailoverMinutes);
+    s.FailoverOrder
+        = ini.ReadString(OutboxSection, QStringLiteral("FailoverOrder"), defaults.FailoverOrder);
     s.Silent = ini.ReadBool(Notify, QStringLiteral("Silent"), false);
     if (s.Silent) {
         const QTime now = QTime::currentTime();
@@ -174,6 +186,7 @@ SettingsForm ReadSettingsForm(const IniFile& ini, const QStringList& serialDevic
     s.Port = ini.ReadString(Gsm, QStringLiteral("Port"),
         serialDevices.isEmpty() ? DialogDefaultGsmPort : serialDevices.constFirst());
     s.BaudRate = ini.ReadString(Gsm, QStringLiteral("BaudRate"), defaults.BaudRate);
+    s.ReplyTimeOut = ini.ReadInteger(Gsm, QStringLiteral("ReplyTimeOut"), defaults.ReplyTimeOut);
     s.Number = ini.ReadString(Gsm, QStringLiteral("Number"), defaults.Number);
     s.SMSTemplate = ini.ReadString(Gsm, QStringLiteral("SMSTemplate"), defaults.SMSTemplate);
 
@@ -242,6 +255,16 @@ bool SaveSettingsDialog(IniFile& ini, const SettingsForm& form, const QString& e
         .Text("Subject", s.Subject)
         .Text("Message", s.Message);
 
+    w.Int("AlertPolicy", s.AlertPolicy)
+        .Int("ConfirmFailures", s.ConfirmFailures)
+        .Int("RemindMinutes", s.RemindMinutes)
+        .Bool("NotifyRecovery", s.NotifyRecovery)
+        .In(OutboxSection)
+        .Int("MaxAgeHours", s.MaxAgeHours)
+        .Int("FailoverMinutes", s.FailoverMinutes)
+        .Text("FailoverOrder", s.FailoverOrder)
+        .In(Notify);
+
     w.Bool("Silent", s.Silent);
     if (s.Silent)
         w.Time("SilentAt", s.SilentAt).Time("SilentTo", s.SilentTo);
@@ -285,6 +308,7 @@ bool SaveSettingsDialog(IniFile& ini, const SettingsForm& form, const QString& e
         .In(Gsm)
         .Text("Port", s.Port)
         .Text("BaudRate", s.BaudRate)
+        .Int("ReplyTimeOut", s.ReplyTimeOut)
         .Text("Number", s.Number)
         .Text("SMSTemplate", s.SMSTemplate);
 

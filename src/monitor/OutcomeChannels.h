@@ -28,6 +28,8 @@ public:
     virtual ~SmsChannel() = default;
     // Whether the modem link is set up (GsmConnected).
     virtual bool IsConnected() const = 0;
+    // Sends the text to the number; the channel journals the exchange and its result in
+    // "_SYS_sms" (ending with "SMS notify sended to <number>." once the modem took it).
     virtual void SendSms(const QString& number, const QString& text) = 0;
 };
 

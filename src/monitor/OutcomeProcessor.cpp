@@ -127,11 +127,8 @@ void OutcomeProcessor::Notify(int outcome, const MonitoredItem& item, const QStr
         m_popup->ShowPopup(outcome, item, reason);
     if (settings.SendICQ && m_icq)
         m_icq->SendIcqNotification(ExpandMessageTemplate(settings.ICQMessage, item, reason));
-    if (settings.SendSMS && m_sms && m_sms->IsConnected()) {
+    if (settings.SendSMS && m_sms && m_sms->IsConnected())
         m_sms->SendSms(settings.Number, ExpandMessageTemplate(settings.SMSTemplate, item, reason));
-        WriteJournalEntry(
-            SmsJournal, { QStringLiteral("SMS notify sended to ") + settings.Number + u'.' });
-    }
     if (!settings.Sound.isEmpty() && settings.PlaySound && m_sound)
         m_sound->PlaySoundFile(ProgramRelativePath(settings.Sound));
     if (!settings.CustomApplication.isEmpty() && settings.Custom)

@@ -1,203 +1,208 @@
 #include "notify/GsmModem.h"
 
-#include "journal/Journal.h"
-#include "notify/SmsPdu.h"
+#include "common/CancelFlag.h"
+#include "common/HandOverGate.h"
+#include "platform/ProcessPriority.h"
 
-#include <QDeadlineTimer>
-#include <QRandomGenerator>
-#include <QSerialPort>
 #include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-void Sleep(std::chrono::milliseconds duration)
+// Sleeps in slices, so that a stop ends the wait.
+void PauseUnlessStopped(std::chrono::milliseconds duration, const std::atomic<bool>& stop)
 {
-    QThread::msleep(duration.count());
-}
-
-void JournalSms(const QString& text)
-{
-    WriteJournalEntry(SmsJournal, { text });
-}
-
-// The modem's answer as received, byte for byte.
-QString AnswerText(const QByteArray& answer)
-{
-    return QString::fromLatin1(answer);
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!stop && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            end - std::chrono::steady_clock::now(),
+            std::chrono::milliseconds(CancelFlag::PollIntervalMs)));
+    }
 }
 
 } // namespace
 
-QString SmsPartRefusedText(int part, int parts)
-{
-    return QStringLiteral("SMS not sent in full: the GSM device refused part %1 of %2.")
-        .arg(part)
-        .arg(parts);
-}
+// The modem's thread and its queue of requests. The line (and its serial port) is made,
+// used and destroyed on that thread only.
+struct GsmModem::Worker {
+    using Job = std::function<void(ModemLine&)>;
 
-int GsmIndicatorPicture(GsmLinkState state)
-{
-    switch (state) {
-    case GsmLinkState::Closed:
-        return 53;
-    case GsmLinkState::Failed:
-        return 52;
-    case GsmLinkState::Connected:
-        return 54;
+    // A QThread rather than a plain one: the serial port sets up socket notifiers, which
+    // Qt allows only there (its waits use none of them).
+    explicit Worker(PauseFunction pause)
+        : m_thread(QThread::create([this, pause = std::move(pause)]() mutable { Serve(pause); }))
+    {
+        m_thread->start();
     }
-    return 53;
-}
+
+    ~Worker() { Stop(); }
+
+    void Push(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_jobs.push_back(std::move(job));
+        }
+        m_queued.notify_one();
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_jobs.clear();
+        }
+        m_stop = true;
+        m_queued.notify_one();
+        m_thread->wait();
+    }
+
+private:
+    void Serve(PauseFunction& pause)
+    {
+        ApplyPriorityToCurrentThread();
+        if (!pause)
+            pause = [this](std::chrono::milliseconds d) { PauseUnlessStopped(d, m_stop); };
+        ModemLine line(pause, m_stop);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_queued.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                break;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job(line);
+            job = {};
+            lock.lock();
+        }
+        lock.unlock();
+        line.Close();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::atomic<bool> m_stop { false };
+    std::unique_ptr<QThread> m_thread;
+};
 
 GsmModem::GsmModem(const SettingsStore& settings, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_port(new QSerialPort(this))
-    , m_pause(Sleep)
-    // Phones join the parts of messages by sender and reference; starting anywhere keeps a
-    // restarted program from reusing the reference of a message sent just before.
-    , m_nextReference(quint8(QRandomGenerator::global()->bounded(256)))
+    , m_gate(HandOverGate::Create(this))
 {
 }
 
-GsmModem::~GsmModem() = default;
+GsmModem::~GsmModem()
+{
+    Shutdown();
+}
 
 void GsmModem::SetPause(PauseFunction pause)
 {
     m_pause = std::move(pause);
 }
 
-bool GsmModem::GsmPortOpen() const
+void GsmModem::Shutdown()
 {
-    return m_port->isOpen();
+    m_gate->Close();
+    if (m_worker)
+        m_worker->Stop();
+    m_pending = 0;
+    SetState(GsmLinkState::Closed, false);
 }
 
-void GsmModem::OpenGsmPort()
+ModemSetup GsmModem::CurrentSetup() const
 {
-    m_port->setPortName(m_settings.Current().Port);
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        SetState(GsmLinkState::Failed);
-        JournalSms(GsmNotConnectedText);
-    } else if (SetUpPort()) {
-        SetState(GsmLinkState::Connected);
-        JournalSms(GsmConnectedText);
-    } else {
-        // The port stays held until the next close, as a failed set-up leaves it.
-        SetState(GsmLinkState::Failed);
-    }
-    m_pause(SettlePause);
+    const AppSettings settings = m_settings.Current();
+    return { settings.Port, settings.BaudRate, std::chrono::milliseconds(settings.ReplyTimeOut) };
 }
 
-bool GsmModem::SetUpPort()
+void GsmModem::Queue(std::function<std::function<void()>(ModemLine&)> job)
 {
-    bool numeric = false;
-    const int baudRate = m_settings.Current().BaudRate.toInt(&numeric);
-    // The driver's queue sizes have no counterpart here: the kernel keeps its own.
-    return numeric && baudRate > 0 && m_port->setBaudRate(baudRate)
-        && m_port->setDataBits(QSerialPort::Data8) && m_port->setParity(QSerialPort::NoParity)
-        && m_port->setStopBits(QSerialPort::OneStop)
-        && m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (m_gate->IsClosed())
+        return;
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>(m_pause);
+    ++m_pending;
+    m_worker->Push([gate = m_gate, job = std::move(job), this](ModemLine& line) {
+        std::function<void()> report = job(line);
+        // Runs only while the gate is open, that is while this object lives.
+        gate->Post(
+            [this, report = std::move(report)] {
+                if (report)
+                    report();
+                Finished();
+            },
+            {});
+    });
 }
 
-void GsmModem::CloseGsmPort()
+void GsmModem::Finished()
 {
-    if (m_port->isOpen())
-        m_port->close();
-    SetState(GsmLinkState::Closed);
+    if (--m_pending == 0)
+        Q_EMIT Idle();
 }
 
-void GsmModem::SetState(GsmLinkState state)
+void GsmModem::SetState(GsmLinkState state, bool portOpen)
 {
+    m_portOpen = portOpen;
     const bool changed = state != m_state;
     m_state = state;
     if (changed)
         Q_EMIT StateChanged(state);
 }
 
+void GsmModem::OpenGsmPort()
+{
+    Queue([setup = CurrentSetup(), this](ModemLine& line) -> std::function<void()> {
+        const GsmLinkState state = line.Open(setup);
+        const bool open = line.IsOpen();
+        return [this, state, open] { SetState(state, open); };
+    });
+}
+
+void GsmModem::CloseGsmPort()
+{
+    Queue([this](ModemLine& line) -> std::function<void()> {
+        line.Close();
+        return [this] { SetState(GsmLinkState::Closed, false); };
+    });
+}
+
 void GsmModem::SendSms(const QString& number, const QString& text)
 {
-    // Each message takes a reference of its own, also one that fails part-way, so that a
-    // phone never joins the parts of two messages.
-    const QStringList pdus = BuildSmsPdus(number, text, m_nextReference++);
-    for (qsizetype part = 0; part < pdus.size(); ++part) {
-        const QString& pdu = pdus.at(part);
-        const auto prompt = Exchange(CmgsCommand(pdu), true);
-        if (!prompt) {
-            JournalSms(GsmReadFailedText);
-            return;
-        }
-        JournalSms(AnswerText(*prompt));
-        const bool several = pdus.size() > 1;
-        if (several && FinalModemVerdict(*prompt) == ModemVerdict::Refused) {
-            JournalSms(SmsPartRefusedText(int(part) + 1, int(pdus.size())));
-            return;
-        }
-        m_pause(PromptPause);
-        const auto report = Exchange(MessageBytes(pdu), false);
-        if (!report) {
-            JournalSms(GsmReadFailedText);
-            return;
-        }
-        JournalSms(AnswerText(*report));
-        // Sending the next part before the modem has taken this one would mix its answer
-        // into the next command's, and a part it refused leaves the message broken anyway.
-        if (several && FinalModemVerdict(*report) != ModemVerdict::Accepted) {
-            JournalSms(SmsPartRefusedText(int(part) + 1, int(pdus.size())));
-            return;
-        }
-    }
+    SendSms(number, text, {});
 }
 
-ChannelTestResult GsmModem::SendTestSms(const QString& number)
+void GsmModem::SendSms(const QString& number, const QString& text, SmsDone done)
 {
-    const ChannelTestResult readFailed { NoticeIcon::Error, GsmReadFailedText };
-    const QString pdu = BuildSmsPdus(number, TestSmsText, 0).constFirst();
-    const auto prompt = Exchange(CmgsCommand(pdu), true);
-    if (!prompt)
-        return readFailed;
-    JournalSms(AnswerText(*prompt));
-    m_pause(PromptPause);
-    if (!Exchange(MessageBytes(pdu), false))
-        return readFailed;
-    return { NoticeIcon::Information, QStringLiteral("Test SMS sended successfully to ") + number };
+    Queue([number, text, setup = CurrentSetup(), done = std::move(done)](
+              ModemLine& line) -> std::function<void()> {
+        const SmsAttempt attempt = line.Send(number, text, setup);
+        if (!done)
+            return {};
+        return [done, attempt] { done(attempt); };
+    });
 }
 
-QByteArray GsmModem::MessageBytes(const QString& pdu)
+void GsmModem::SendTestSms(const QString& number, TestDone done)
 {
-    return pdu.toLatin1() + "\x1a\r\n";
-}
-
-std::optional<QByteArray> GsmModem::Exchange(const QByteArray& bytes, bool awaitingPrompt)
-{
-    // What was written is not looked at: a port that cannot be written cannot be read
-    // either, and the read reports it. A late answer to an earlier command must not pass
-    // for the answer to this one.
-    DropUnreadInput();
-    m_port->write(bytes);
-    m_port->waitForBytesWritten(int(WriteTimeOut.count()));
-    return ReadAnswer(awaitingPrompt);
-}
-
-void GsmModem::DropUnreadInput()
-{
-    m_port->clear(QSerialPort::Input);
-    m_port->readAll();
-}
-
-std::optional<QByteArray> GsmModem::ReadAnswer(bool awaitingPrompt)
-{
-    // Whatever arrives within the whole time-out counts, however slowly it comes, until
-    // the answer is complete (the prompt, or a final result) or fills the buffer.
-    const QDeadlineTimer deadline(ReadTimeOut);
-    while (m_port->bytesAvailable() < MaxAnswerBytes && !deadline.hasExpired()
-        && !AnswerIsComplete(m_port->peek(MaxAnswerBytes), awaitingPrompt)) {
-        if (m_port->waitForReadyRead(int(deadline.remainingTime())))
-            continue;
-        if (m_port->error() != QSerialPort::TimeoutError)
-            return std::nullopt;
-        m_port->clearError();
-        break;
-    }
-    if (!m_port->isOpen())
-        return std::nullopt;
-    return m_port->read(MaxAnswerBytes);
+    Queue([number, setup = CurrentSetup(), done = std::move(done)](
+              ModemLine& line) -> std::function<void()> {
+        const ChannelTestResult result = line.SendTest(number, setup);
+        return [done, result] {
+            if (done)
+                done(result);
+        };
+    });
 }

@@ -651,5 +651,6 @@ void TICQClient::PumpQueue()
         m_sentTo.insert(m_requestId, message.uin);
         while (m_sentTo.size() > 256)
             m_sentTo.erase(m_sentTo.begin());
+        Q_EMIT OnMessageSent(message.uin);
     }
 }

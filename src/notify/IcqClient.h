@@ -29,6 +29,7 @@ enum class IcqProxyType { P_NONE = 0, P_HTTP = 1, P_HTTPS = 2, P_SOCKS4 = 3, P_S
 // - OnServerDisconnect: a closing frame from the session server after login.
 // - OnLogOff: only after our own LogOff().
 // - OnMessageError: the server refused one outgoing message; the session goes on.
+// - OnMessageSent: a queued message went out to the server, in the order they were queued.
 class TICQClient : public QObject {
     Q_OBJECT
 
@@ -98,6 +99,7 @@ Q_SIGNALS:
     void OnAddedYou(const QString& uin);
     void OnAuthRequest(const QString& uin, const QString& reason);
     void OnMessageError(const QString& text);
+    void OnMessageSent(quint32 uin);
 
 private:
     enum class Phase {

@@ -83,11 +83,15 @@ void IcqNotifier::SendIcqNotification(const QString& text)
 {
     if (!m_client.LoggedIn())
         return;
-    for (const QString& line : m_settings.Current().IcqRecipients) {
-        bool isNumber = false;
-        const quint32 uin = line.trimmed().toUInt(&isNumber, 10);
-        m_client.SendMessage(isNumber ? uin : 0, text);
-    }
+    for (const QString& line : m_settings.Current().IcqRecipients)
+        m_client.SendMessage(IcqRecipientUin(line), text);
+}
+
+quint32 IcqRecipientUin(const QString& line)
+{
+    bool isNumber = false;
+    const quint32 uin = line.trimmed().toUInt(&isNumber, 10);
+    return isNumber ? uin : 0;
 }
 
 void IcqNotifier::LogOffAtEnd()

@@ -12,6 +12,9 @@ inline constexpr int IcqPictureOnline = 49;
 inline constexpr int IcqPictureConnecting = 50;
 inline constexpr int IcqPictureOffline = 51;
 
+// The UIN of a notice.list line; 0 for a line that is not a number.
+quint32 IcqRecipientUin(const QString& line);
+
 // The ICQ channel as the program runs it: the client's properties and connection follow
 // each settings load, failures go out to every UIN of notice.list, what the service says
 // is journaled in "_SYS_icq", and a lost connection is retried on a stepped schedule

@@ -48,19 +48,28 @@ std::function<void()> MailNotifier::PrepareForEveryRecipient(
         for (const QString& entry : recipients) {
             message.To = entry;
             QString refusal;
-            if (SendMailMessage(account, message, &refusal)) {
-                if (journalSuccess) {
-                    WriteJournalEntry(MailerJournal,
-                        { QStringLiteral("Mail sended. Destination address: ") + entry + u'.' });
-                }
-            } else if (journalFailure) {
-                WriteJournalEntry(MailerJournal,
-                    { QStringLiteral("Mail sending failure. Destination address: ") + entry
-                        + QStringLiteral(". Check firewall and SMTP settings.")
-                        + (refusal.isEmpty() ? QString() : u' ' + refusal) });
-            }
+            const bool sent = SendMailMessage(account, message, &refusal);
+            JournalMailResult(entry, sent, refusal, journalSuccess, journalFailure);
         }
     };
+}
+
+QString MailFailureText(const QString& entry, const QString& refusal)
+{
+    return QStringLiteral("Mail sending failure. Destination address: ") + entry
+        + QStringLiteral(". Check firewall and SMTP settings.")
+        + (refusal.isEmpty() ? QString() : u' ' + refusal);
+}
+
+void JournalMailResult(const QString& entry, bool sent, const QString& refusal,
+    bool journalSuccess, bool journalFailure)
+{
+    if (sent && journalSuccess) {
+        WriteJournalEntry(
+            MailerJournal, { QStringLiteral("Mail sended. Destination address: ") + entry + u'.' });
+    } else if (!sent && journalFailure) {
+        WriteJournalEntry(MailerJournal, { MailFailureText(entry, refusal) });
+    }
 }
 
 void MailNotifier::SendFailureMail(ItemId item, int outcome, const QString& reason)

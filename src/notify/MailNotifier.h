@@ -35,6 +35,14 @@ private:
     const SettingsStore& m_settings;
 };
 
+// Journals one message's result in "_SYS_mailer", as MailSuccess and MailFailure ask:
+// "Mail sended. Destination address: <entry>." or "Mail sending failure. Destination
+// address: <entry>. Check firewall and SMTP settings." followed by the server's refusal.
+void JournalMailResult(const QString& entry, bool sent, const QString& refusal,
+    bool journalSuccess, bool journalFailure);
+// The failure line as the journal has it.
+QString MailFailureText(const QString& entry, const QString& refusal);
+
 // The input box the settings dialog's "Test message" asks the destination with.
 inline const QString TestMailCaption = QStringLiteral("Test message");
 inline const QString TestMailPrompt = QStringLiteral("Enter destination mail address:");

@@ -113,8 +113,7 @@ TMainForm::~TMainForm()
     m_reportServer.Stop();
     // The report page is gone after every run.
     DeleteReportPageFile();
-    if (m_modem.GsmPortOpen())
-        m_modem.CloseGsmPort();
+    m_modem.Shutdown();
 }
 
 QAction* TMainForm::NewAction(

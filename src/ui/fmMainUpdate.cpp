@@ -63,8 +63,7 @@ void TMainForm::CreateUpdateCheck()
             SaveHostList();
             // The new program opens the report port, the modem and the ICQ session itself.
             m_reportServer.Stop();
-            if (m_modem.GsmPortOpen())
-                m_modem.CloseGsmPort();
+            m_modem.Shutdown();
             ApplyIcqConnection(false);
         },
         [] { QCoreApplication::exit(0); }, this);

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -205,8 +206,17 @@ SmsPage::SmsPage(GsmModem* modem, QWidget* parent)
 
 void SmsPage::TestSmsClick()
 {
-    if (m_modem)
-        ShowChannelTestResult(this, m_modem->SendTestSms(edNumber->text()));
+    if (!m_modem)
+        return;
+    // The modem may take a minute to answer; the dialog stays usable meanwhile.
+    btTestSms->setEnabled(false);
+    m_modem->SendTestSms(edNumber->text(), [page = QPointer<SmsPage>(this)](
+                                               const ChannelTestResult& result) {
+        if (!page)
+            return;
+        page->btTestSms->setEnabled(true);
+        ShowChannelTestResult(page, result);
+    });
 }
 
 void SmsPage::Load(const SettingsForm& form)

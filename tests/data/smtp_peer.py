@@ -57,6 +57,7 @@ def describe_parts(message):
 class Peer:
     def __init__(self, options):
         self.options = options
+        self.messages_seen = 0
 
     def record(self, entry):
         with open(self.options.record, "a", encoding="utf-8") as file:
@@ -90,6 +91,10 @@ class Peer:
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.original_content)
         subject = decoded(message["Subject"])
+        self.messages_seen += 1
+        if self.messages_seen <= self.options.refuse_first:
+            self.record({"event": "refused", "rcpt_tos": envelope.rcpt_tos})
+            return "451 4.3.0 Try again later"
         self.record({
             "event": "message",
             "tls": session.ssl is not None,
@@ -104,6 +109,10 @@ class Peer:
             "dated": email.utils.parsedate_to_datetime(message["Date"]) is not None,
             "parts": describe_parts(message),
         })
+        if self.messages_seen == self.options.refuse_first + 1 and self.options.hold_first:
+            # Taken, but the sender hears so only later: a sender that ends meanwhile
+            # never learns it was sent.
+            await asyncio.sleep(self.options.hold_first)
         return "250 Message accepted"
 
 
@@ -134,7 +143,8 @@ def serve(options):
 
     loop = asyncio.new_event_loop()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind((options.host, 0))
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind((options.host, options.port))
     server = loop.run_until_complete(loop.create_server(factory, sock=listener))
     print(f"PORT {listener.getsockname()[1]}", flush=True)
     try:
@@ -158,6 +168,11 @@ def main():
     server.add_argument("--refuse", action="append", default=[], help="a recipient to refuse")
     server.add_argument("--refuse-ehlo", action="store_true")
     server.add_argument("--host", default="127.0.0.1", help="the address to listen on")
+    server.add_argument("--port", type=int, default=0, help="the port to listen on; 0 any free one")
+    server.add_argument("--refuse-first", type=int, default=0,
+                        help="refuse this many messages at first, as a server that is busy")
+    server.add_argument("--hold-first", type=float, default=0,
+                        help="seconds the first message taken waits for its answer")
     options = parser.parse_args()
     if options.command == "certificate":
         make_certificate(options.folder)

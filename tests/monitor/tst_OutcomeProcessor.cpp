@@ -327,11 +327,8 @@ void TestOutcomeProcessor::notifications()
     });
     o.processor.ApplyOutcome(Check(o.id, outcome), false);
     QCOMPARE(o.channels.Calls, calls);
-    const QStringList smsLines = JournalLines(SmsJournal);
-    QCOMPARE(smsLines.size(), calls.filter(QStringLiteral("sms ")).size());
-    if (!smsLines.isEmpty())
-        QCOMPARE(smsLines.first().section(u'\t', 1),
-            QStringLiteral("SMS notify sended to 70000000000."));
+    // The SMS channel journals its own exchange and result.
+    QVERIFY(JournalLines(SmsJournal).isEmpty());
 }
 
 void TestOutcomeProcessor::messageTemplates_data()

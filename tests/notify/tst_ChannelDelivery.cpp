@@ -101,7 +101,7 @@ void TestChannelDelivery::failingCheckIsAnnounced()
     GsmModem modem(AppSettingsStore());
     modem.SetPause([](std::chrono::milliseconds) {});
     modem.OpenGsmPort();
-    QVERIFY(modem.IsConnected());
+    QTRY_VERIFY(modem.IsConnected());
     MailNotifier mail(hosts, flags, AppSettingsStore());
     IcqNotifier icq(flags, AppSettingsStore());
     icq.ApplyClientProperties(AppSettingsStore().Current());
@@ -123,6 +123,7 @@ void TestChannelDelivery::failingCheckIsAnnounced()
     controller.Refresh1(id);
     QVERIFY(settle());
     QVERIFY(controller.Shutdown());
+    QTRY_COMPARE_WITH_TIMEOUT(modem.PendingRequests(), 0, 30000);
 
     const MonitoredItem now = *hosts.ItemById(id);
     QCOMPARE(events.Rows().size(), 1);

@@ -1,14 +1,20 @@
 #include "config/SettingsStore.h"
 #include "journal/Journal.h"
 #include "notify/GsmModem.h"
+#include "notify/ModemAnswers.h"
 #include "notify/SmsPdu.h"
 #include "support/FakeModem.h"
 #include "support/JournalReader.h"
+#include "support/SmsPduReader.h"
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <mutex>
 
 namespace {
 
@@ -49,7 +55,11 @@ private Q_SLOTS:
     void sendSms_data();
     void sendSms();
     void longTextGoesOutInParts();
-    void refusedPartStopsTheMessage();
+    void slowModemGetsTheWholeText();
+    void refusalStopsTheMessage_data();
+    void refusalStopsTheMessage();
+    void unansweredPartStopsTheMessage();
+    void shutdownEndsAWait();
     void staleInputIsDroppedBeforeACommand();
     void finalVerdict_data();
     void finalVerdict();
@@ -60,11 +70,18 @@ private Q_SLOTS:
 
 private:
     GsmModem& OpenModem(const QString& port, const QString& baudRate = QStringLiteral("256000"));
+    // Sends and waits until the modem's thread has reported back.
+    SmsAttempt Send(const QString& text, const QString& number = QStringLiteral("70000000000"));
+    QList<int> Pauses() const;
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<GsmModem> m_modem;
+    mutable std::mutex m_pausesMutex;
     QList<int> m_pauses;
 };
+
+// Waits until every request made of the modem has reported back.
+#define WAIT_IDLE(modem) QTRY_COMPARE_WITH_TIMEOUT((modem).PendingRequests(), 0, 30000)
 
 void TestGsmModem::init()
 {
@@ -73,6 +90,7 @@ void TestGsmModem::init()
     AppSettingsStore().Update([](AppSettings& s) {
         s.TXTLog = true;
         s.CSVLog = false;
+        s.ReplyTimeOut = AppSettings {}.ReplyTimeOut;
     });
     m_pauses.clear();
 }
@@ -90,9 +108,27 @@ GsmModem& TestGsmModem::OpenModem(const QString& port, const QString& baudRate)
         s.BaudRate = baudRate;
     });
     m_modem = std::make_unique<GsmModem>(AppSettingsStore());
-    m_modem->SetPause([this](std::chrono::milliseconds pause) { m_pauses.append(pause.count()); });
+    m_modem->SetPause([this](std::chrono::milliseconds pause) {
+        std::lock_guard lock(m_pausesMutex);
+        m_pauses.append(int(pause.count()));
+    });
     m_modem->OpenGsmPort();
+    [&] { WAIT_IDLE(*m_modem); }();
     return *m_modem;
+}
+
+SmsAttempt TestGsmModem::Send(const QString& text, const QString& number)
+{
+    std::optional<SmsAttempt> attempt;
+    m_modem->SendSms(number, text, [&](const SmsAttempt& done) { attempt = done; });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(attempt.has_value(), 30000); }();
+    return attempt.value_or(SmsAttempt { false, QStringLiteral("no answer") });
+}
+
+QList<int> TestGsmModem::Pauses() const
+{
+    std::lock_guard lock(m_pausesMutex);
+    return m_pauses;
 }
 
 void TestGsmModem::openPort_data()
@@ -132,10 +168,11 @@ void TestGsmModem::openPort()
     QCOMPARE(modem.GsmConnected(), state == GsmLinkState::Connected);
     QCOMPARE(modem.GsmPortOpen(), portOpen);
     QCOMPARE(ReadJournalTexts(SmsJournal), journal);
-    QCOMPARE(m_pauses, QList<int> { 1500 });
+    QCOMPARE(Pauses(), QList<int> { 1500 });
 
     QSignalSpy changes(&modem, &GsmModem::StateChanged);
     modem.CloseGsmPort();
+    WAIT_IDLE(modem);
     QCOMPARE(modem.State(), GsmLinkState::Closed);
     QVERIFY(!modem.GsmPortOpen());
     QCOMPARE(changes.size(), 1);
@@ -218,11 +255,12 @@ void TestGsmModem::sendSms()
     FakeModem fake(true);
     GsmModem& modem = OpenModem(fake.DevicePath());
     QVERIFY(modem.IsConnected());
-    modem.SendSms(number, text);
+    QCOMPARE(Send(text, number).Sent, true);
 
     QCOMPARE(fake.Received(), sent);
-    QCOMPARE(ReadJournalTexts(SmsJournal), (QStringList { Report(1), Prompt, GsmConnectedText }));
-    QCOMPARE(m_pauses, (QList<int> { 1500, 1000 }));
+    QCOMPARE(ReadJournalTexts(SmsJournal),
+        (QStringList { SmsSentText(number), Report(1), Prompt, GsmConnectedText }));
+    QCOMPARE(Pauses(), (QList<int> { 1500, 1000 }));
 }
 
 void TestGsmModem::longTextGoesOutInParts()
@@ -232,16 +270,13 @@ void TestGsmModem::longTextGoesOutInParts()
     const QString text = QString(90, u'x') + QStringLiteral("\u0416");
     modem.SendSms(QStringLiteral("70000000000"), text);
     modem.SendSms(QStringLiteral("70000000000"), text);
+    WAIT_IDLE(modem);
 
     // Each part is its own exchange; the second message must not reuse the first one's
     // reference, or a phone would join parts of different messages.
-    QStringList pdus;
     QByteArray expected;
-    QByteArray received = fake.Received();
-    for (const QByteArray& line : received.split('\n')) {
-        if (line.endsWith("\x1a\r"))
-            pdus.append(QString::fromLatin1(line.chopped(2)));
-    }
+    const QByteArray received = fake.Received();
+    const QStringList pdus = SentPdus(received);
     QCOMPARE(pdus.size(), 4);
     for (const QString& pdu : pdus)
         expected += Exchange(pdu);
@@ -250,22 +285,104 @@ void TestGsmModem::longTextGoesOutInParts()
     QCOMPARE(pdus[0].mid(30, 12).left(10), pdus[1].mid(30, 12).left(10));
     QVERIFY(pdus[0].mid(36, 2) != pdus[2].mid(36, 2));
 
-    QCOMPARE(ReadJournalTexts(SmsJournal).size(), 9);
-    QCOMPARE(m_pauses, (QList<int> { 1500, 1000, 1000, 1000, 1000 }));
+    QCOMPARE(ReadJournalTexts(SmsJournal).size(), 11);
+    QCOMPARE(Pauses(), (QList<int> { 1500, 1000, 1000, 1000, 1000 }));
 }
 
-void TestGsmModem::refusedPartStopsTheMessage()
+// A modem that takes 2.5 s to answer each part while the network takes it: every part
+// waits for its answer, the whole text arrives as one message, and the window's thread
+// goes on serving its events all the while.
+void TestGsmModem::slowModemGetsTheWholeText()
 {
-    FakeModem fake(true, 2);
-    GsmModem& modem = OpenModem(fake.DevicePath());
-    modem.SendSms(QStringLiteral("70000000000"), QString(200, u'x'));
+    FakeModem fake(true, 0, std::chrono::milliseconds(2500));
+    OpenModem(fake.DevicePath());
+    const QString text = QStringLiteral("\u0421\u0435\u0440\u0432\u0435\u0440 down: ")
+        + QString(100, u'x') + QStringLiteral(" end");
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticks.start(20);
+    const SmsAttempt attempt = Send(text);
+    ticks.stop();
+
+    QVERIFY2(attempt.Sent, qPrintable(attempt.Error));
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QString error;
+    const QList<ReadSms> read = ReadSmsPdus(SentPdus(fake.Received()), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().Number, QStringLiteral("+70000000000"));
+    QCOMPARE(read.first().Parts, 2);
+    QCOMPARE(read.first().Text, text);
+    QCOMPARE(ReadJournalTexts(SmsJournal).first(), SmsSentText(QStringLiteral("70000000000")));
+}
+
+void TestGsmModem::refusalStopsTheMessage_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("refusedMessage");
+    QTest::addColumn<int>("commands");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("journalSize");
 
     // Three parts; the second is refused, so the third is never offered.
-    QCOMPARE(fake.Received().count("AT+CMGS="), 2);
+    QTest::newRow("part 2 of 3") << 200 << 2 << 2 << SmsPartRefusedText(2, 3) << 6;
+    QTest::newRow("one part") << 20 << 1 << 1 << "SMS not sent: the GSM device refused it." << 4;
+}
+
+void TestGsmModem::refusalStopsTheMessage()
+{
+    QFETCH(int, characters);
+    QFETCH(int, refusedMessage);
+    QFETCH(int, commands);
+    QFETCH(QString, line);
+    QFETCH(int, journalSize);
+
+    FakeModem fake(true, refusedMessage);
+    OpenModem(fake.DevicePath());
+    const SmsAttempt attempt = Send(QString(characters, u'x'));
+
+    QVERIFY(!attempt.Sent);
+    QCOMPARE(attempt.Error, line);
+    QCOMPARE(fake.Received().count("AT+CMGS="), commands);
     const QStringList journal = ReadJournalTexts(SmsJournal);
-    QCOMPARE(journal.first(), SmsPartRefusedText(2, 3));
+    QCOMPARE(journal.first(), line);
     QCOMPARE(journal.at(1), QStringLiteral("\r\n+CMS ERROR: 500\r\n"));
-    QCOMPARE(journal.size(), 6);
+    QCOMPARE(journal.size(), journalSize);
+}
+
+void TestGsmModem::unansweredPartStopsTheMessage()
+{
+    AppSettingsStore().Update([](AppSettings& s) { s.ReplyTimeOut = 1000; });
+    FakeModem fake(true, 0, std::chrono::milliseconds(1500));
+    OpenModem(fake.DevicePath());
+    const SmsAttempt attempt = Send(QString(100, u'x'));
+
+    QVERIFY(!attempt.Sent);
+    QCOMPARE(attempt.Error,
+        QStringLiteral("SMS not sent in full: the GSM device did not answer part 1 of 2 within 1 s."));
+    QCOMPARE(fake.Received().count("AT+CMGS="), 1);
+    QCOMPARE(ReadJournalTexts(SmsJournal).first(), attempt.Error);
+}
+
+// The end of the run does not wait out a modem that keeps the program waiting.
+void TestGsmModem::shutdownEndsAWait()
+{
+    FakeModem fake(false);
+    GsmModem& modem = OpenModem(fake.DevicePath());
+    modem.SendSms(QStringLiteral("70000000000"), QStringLiteral("Hello"));
+    QTRY_VERIFY(fake.Received().contains('\x1a'));
+    QElapsedTimer shutdown;
+    shutdown.start();
+    modem.Shutdown();
+    QVERIFY2(shutdown.elapsed() < 10000, qPrintable(QString::number(shutdown.elapsed())));
+    QCOMPARE(modem.PendingRequests(), 0);
+    QCOMPARE(modem.State(), GsmLinkState::Closed);
 }
 
 void TestGsmModem::staleInputIsDroppedBeforeACommand()
@@ -273,13 +390,16 @@ void TestGsmModem::staleInputIsDroppedBeforeACommand()
     FakeModem fake(true);
     GsmModem& modem = OpenModem(fake.DevicePath());
     // A late answer to something earlier waits in the line when the message starts.
-    fake.SendUnsolicited("\r\nOK\r\n\r\nRING\r\n");
-    QTest::qWait(200);
+    const QByteArray stale = "\r\nOK\r\n\r\nRING\r\n";
+    fake.SendUnsolicited(stale);
+    QTRY_COMPARE(fake.UnreadByProgram(), int(stale.size()));
     modem.SendSms(QStringLiteral("70000000000"), QString(100, u'y'));
+    WAIT_IDLE(modem);
 
     QCOMPARE(fake.Received().count("AT+CMGS="), 2);
     QCOMPARE(ReadJournalTexts(SmsJournal),
-        (QStringList { Report(2), Prompt, Report(1), Prompt, GsmConnectedText }));
+        (QStringList { SmsSentText(QStringLiteral("70000000000")), Report(2), Prompt, Report(1),
+            Prompt, GsmConnectedText }));
 }
 
 void TestGsmModem::finalVerdict_data()
@@ -309,52 +429,66 @@ void TestGsmModem::finalVerdict()
 
 void TestGsmModem::silentModemIsJournaledEmpty()
 {
+    AppSettingsStore().Update([](AppSettings& s) { s.ReplyTimeOut = 300; });
     FakeModem fake(false);
-    GsmModem& modem = OpenModem(fake.DevicePath());
-    modem.SendSms(QStringLiteral("70000000000"), QString());
+    OpenModem(fake.DevicePath());
+    const SmsAttempt attempt = Send(QString());
 
     QCOMPARE(fake.Received(), Exchange(QStringLiteral("0011000B910700000000F00008A800")));
-    QCOMPARE(ReadJournalTexts(SmsJournal), (QStringList { {}, {}, GsmConnectedText }));
+    QCOMPARE(ReadJournalTexts(SmsJournal),
+        (QStringList { attempt.Error, {}, {}, GsmConnectedText }));
+    QCOMPARE(attempt.Error,
+        QStringLiteral("SMS not sent: the GSM device did not answer within 0.3 s."));
 }
 
 void TestGsmModem::lostModemFailsTheRead()
 {
     FakeModem fake(true);
-    GsmModem& modem = OpenModem(fake.DevicePath());
+    OpenModem(fake.DevicePath());
     fake.Unplug();
-    modem.SendSms(QStringLiteral("70000000000"), QStringLiteral("Hello World!"));
+    QCOMPARE(Send(QStringLiteral("Hello World!")).Error, GsmReadFailedText);
 
     QCOMPARE(ReadJournalTexts(SmsJournal), (QStringList { GsmReadFailedText, GsmConnectedText }));
-    QCOMPARE(m_pauses, QList<int> { 1500 });
+    QCOMPARE(Pauses(), QList<int> { 1500 });
 }
 
 void TestGsmModem::testMessage_data()
 {
+    QTest::addColumn<int>("refusedMessage");
     QTest::addColumn<bool>("plugged");
     QTest::addColumn<ChannelTestResult>("result");
     QTest::addColumn<QStringList>("journal");
 
-    QTest::newRow("sent") << true
+    QTest::newRow("sent") << 0 << true
                           << ChannelTestResult { NoticeIcon::Information,
                                  "Test SMS sended successfully to 1234567890" }
                           << QStringList { Prompt, GsmConnectedText };
-    QTest::newRow("modem gone") << false
+    QTest::newRow("modem gone") << 0 << false
                                 << ChannelTestResult { NoticeIcon::Error, GsmReadFailedText }
                                 << QStringList { GsmConnectedText };
+    QTest::newRow("refused") << 1 << true
+                             << ChannelTestResult { NoticeIcon::Error,
+                                    "SMS not sent: the GSM device refused it." }
+                             << QStringList { Prompt, GsmConnectedText };
 }
 
 void TestGsmModem::testMessage()
 {
+    QFETCH(int, refusedMessage);
     QFETCH(bool, plugged);
     QFETCH(ChannelTestResult, result);
     QFETCH(QStringList, journal);
 
-    FakeModem fake(true);
+    FakeModem fake(true, refusedMessage);
     GsmModem& modem = OpenModem(fake.DevicePath());
     if (!plugged)
         fake.Unplug();
 
-    QCOMPARE(modem.SendTestSms(QStringLiteral("1234567890")), result);
+    std::optional<ChannelTestResult> shown;
+    modem.SendTestSms(
+        QStringLiteral("1234567890"), [&](const ChannelTestResult& done) { shown = done; });
+    QTRY_VERIFY(shown.has_value());
+    QCOMPARE(*shown, result);
     QCOMPARE(ReadJournalTexts(SmsJournal), journal);
     if (plugged) {
         QCOMPARE(fake.Received(),

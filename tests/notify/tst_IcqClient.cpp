@@ -163,7 +163,6 @@ void TestIcqClient::sessionCarriesMessagesBothWays()
     // An idle session stays up: silence is no failure, and the keep-alive goes out.
     QSignalSpy failed(&client, &TICQClient::OnConnectionFailed);
     QSignalSpy error(&client, &TICQClient::OnError);
-    QTest::qWait(300);
     QCOMPARE(m_timers.Get(QStringLiteral("keepalive")).interval, TICQClient::KeepAliveIntervalMs);
     QVERIFY(m_timers.Fire(QStringLiteral("keepalive")));
     QTRY_COMPARE(m_server->KeepAlives, 1);
@@ -204,7 +203,9 @@ void TestIcqClient::refusedLogin()
     QVERIFY(error.wait(10000));
     QCOMPARE(error.first().at(0).toString(), text);
     QVERIFY(!client.Connecting() && !client.LoggedIn());
-    QTest::qWait(100);
+    // Once the server has seen the link closed, nothing is left to report a failure.
+    QTRY_COMPARE(m_server->LoginConnectionsClosed, 1);
+    QCoreApplication::processEvents();
     QCOMPARE(failed.size(), 0);
     QCOMPARE(m_server->Sessions, 0);
 }
@@ -276,7 +277,7 @@ void TestIcqClient::troubleAfterLogin()
         QCOMPARE(failed.size(), 1);
     // The client closed its end: the server's session goes away.
     QTRY_VERIFY(!m_server->SessionUp());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(disconnect.size() + failed.size() + error.size(), 1);
 }
 
@@ -294,7 +295,9 @@ void TestIcqClient::silentServerHitsTheLoginLimit()
     QSignalSpy failed(&client, &TICQClient::OnConnectionFailed);
     client.Login();
     QCOMPARE(m_timers.Get(QStringLiteral("login")).interval, 60000);
-    QTest::qWait(300);
+    // Connected, and the server says nothing: the client waits for the login limit.
+    QTRY_COMPARE(m_server->LoginConnections, 1);
+    QCoreApplication::processEvents();
     QVERIFY(client.Connecting());
     QCOMPARE(failed.size(), 0);
     QVERIFY(m_timers.Fire(QStringLiteral("login")));

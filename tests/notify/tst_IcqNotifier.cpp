@@ -154,7 +154,9 @@ void TestIcqNotifier::settingsLoadLogsInAndFailuresReachEveryUin()
 
     // A second load while online changes nothing on the link.
     QVERIFY(LoadSettings());
-    QTest::qWait(100);
+    // A login would have started at once.
+    QVERIFY(!m_notifier->Client().Connecting());
+    QCOMPARE(m_server->LoginConnections, 1);
     QCOMPARE(m_server->LoginUins.size(), 1);
     QVERIFY(m_flags.IcqOnline);
 

@@ -1,12 +1,16 @@
 #include "support/FakeModem.h"
 
+#include <deque>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-FakeModem::FakeModem(bool answers, int refusedMessage)
+FakeModem::FakeModem(bool answers, int refusedMessage, std::chrono::milliseconds reportDelay)
     : m_answers(answers)
     , m_refusedMessage(refusedMessage)
+    , m_reportDelay(reportDelay)
 {
     m_master = posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
@@ -41,12 +45,25 @@ QByteArray FakeModem::Received() const
     return m_received;
 }
 
+int FakeModem::UnreadByProgram() const
+{
+    int count = 0;
+    return ::ioctl(m_device, FIONREAD, &count) == 0 ? count : -1;
+}
+
 void FakeModem::Serve()
 {
+    using Clock = std::chrono::steady_clock;
     QByteArray pending;
     int reports = 0;
     int messages = 0;
+    // Final answers not yet due, oldest first.
+    std::deque<std::pair<Clock::time_point, QByteArray>> late;
     while (!m_stop) {
+        while (!late.empty() && late.front().first <= Clock::now()) {
+            Answer(late.front().second);
+            late.pop_front();
+        }
         pollfd fd { m_master, POLLIN, 0 };
         if (poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN))
             continue;
@@ -65,12 +82,16 @@ void FakeModem::Serve()
             pending.remove(0, end + 2);
             if (!m_answers)
                 continue;
-            if (line.startsWith("AT+CMGS="))
+            if (line.startsWith("AT+CMGS=")) {
                 Answer("\r\n> ");
-            else if (line.endsWith('\x1a') && ++messages == m_refusedMessage)
-                Answer("\r\n+CMS ERROR: 500\r\n");
-            else if (line.endsWith('\x1a'))
-                Answer("\r\n+CMGS: " + QByteArray::number(++reports) + "\r\n\r\nOK\r\n");
+                continue;
+            }
+            if (!line.endsWith('\x1a'))
+                continue;
+            const QByteArray report = ++messages == m_refusedMessage
+                ? QByteArray("\r\n+CMS ERROR: 500\r\n")
+                : "\r\n+CMGS: " + QByteArray::number(++reports) + "\r\n\r\nOK\r\n";
+            late.emplace_back(Clock::now() + m_reportDelay, report);
         }
     }
 }

@@ -60,7 +60,9 @@ void FakeOscarServer::AddOfflineMessage(quint32 from, const QString& text)
 void FakeOscarServer::OnLoginConnection()
 {
     while (QTcpSocket* socket = m_login.nextPendingConnection()) {
+        ++LoginConnections;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ReadLogin(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++LoginConnectionsClosed; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (!m_silent)
             SendFlap(socket, NewConnection, Version());

@@ -46,6 +46,9 @@ public:
     QList<Message> Messages;
     QStringList LoginUins;
     int Sessions = 0;
+    // Connections to the login port made, and those the client has closed again.
+    int LoginConnections = 0;
+    int LoginConnectionsClosed = 0;
     int KeepAlives = 0;
     int LogOffFrames = 0;
     bool OfflineDeleted = false;

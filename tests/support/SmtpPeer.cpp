@@ -51,6 +51,12 @@ SmtpPeer::SmtpPeer(const SmtpPeerOptions& options)
         arguments << QStringLiteral("--require-login");
     if (options.RefuseEhlo)
         arguments << QStringLiteral("--refuse-ehlo");
+    if (options.Port != 0)
+        arguments << QStringLiteral("--port") << QString::number(options.Port);
+    if (options.RefuseFirst > 0)
+        arguments << QStringLiteral("--refuse-first") << QString::number(options.RefuseFirst);
+    if (options.HoldFirstSeconds > 0)
+        arguments << QStringLiteral("--hold-first") << QString::number(options.HoldFirstSeconds);
     for (const QString& recipient : options.RefusedRecipients)
         arguments << QStringLiteral("--refuse") << recipient;
 

@@ -18,8 +18,13 @@ struct SmtpPeerOptions {
     bool RequireLogin = false;
     QStringList RefusedRecipients;
     bool RefuseEhlo = false;
-    // The IPv4 address it listens on.
+    // The IPv4 address it listens on, and the port (0: any free one).
     QString Address = QStringLiteral("127.0.0.1");
+    quint16 Port = 0;
+    // Messages refused at first with "451 Try again later", as a busy server does.
+    int RefuseFirst = 0;
+    // Seconds the first message taken waits for the server's answer.
+    int HoldFirstSeconds = 0;
 };
 
 // An SMTP server on 127.0.0.1 or another local address (tests/data/smtp_peer.py, on Debian's
@@ -37,7 +42,8 @@ public:
     QString Server() const;
     QString ErrorText() const { return m_error; }
 
-    // Everything recorded so far, oldest first: objects with "event" "auth" or "message".
+    // Everything recorded so far, oldest first: objects with "event" "auth", "refused" or
+    // "message".
     QList<QJsonObject> Records() const;
     QList<QJsonObject> Messages() const;
 
